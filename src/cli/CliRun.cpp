@@ -1,0 +1,160 @@
+#include "cli/CliRun.h"
+
+#include "cli/TableFormats.h"
+#include "common/AtomicFile.h"
+#include "query/QueryRun.h"
+
+#include <optional>
+
+namespace quintarel::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quintarel-cli --xpath EXPR --column NAME=XPATH [--column NAME=XPATH]...\n"
+    "                     [--header] [--row-numbers] [--format text|tsv|csv] [--output FILE] FILE...\n"
+    "\n"
+    "Selects one row per node that EXPR selects in each FILE (in argument order) and one cell per\n"
+    "column: the text of the first node its XPath selects from the row node (an empty XPath means\n"
+    "the row node itself).\n"
+    "\n"
+    "  --xpath EXPR          the row expression (XPath 1.0)\n"
+    "  --column NAME=XPATH   a column; split at the first '='\n"
+    "  --header              write a header line\n"
+    "  --row-numbers         start each line with the row's position\n"
+    "  --format FORMAT       text (default): TAB after every field, CR LF after every line;\n"
+    "                        tsv: TAB-separated, LF line ends, \\t \\r \\n \\\\ escaped;\n"
+    "                        csv: RFC 4180\n"
+    "  --output FILE         write to FILE (replaced only when complete) instead of standard output\n"
+    "  --help                show this text\n"
+    "\n"
+    "Exit codes: 0 done (skipped files are listed on standard error), 1 output not written,\n"
+    "2 bad usage, 3 an expression was rejected.\n";
+
+struct Options {
+    Query query;
+    TableFormat format = TableFormat::Text;
+    TableLayout layout;
+    std::optional<std::string> output;
+    bool help = false;
+};
+
+// Parses the arguments; an error message when they do not make a run.
+std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
+    bool haveExpression = false;
+    bool onlyFiles = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string argument = arguments[i];
+        if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
+            options.query.files.push_back({argument, true});
+            continue;
+        }
+        if (argument == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        std::optional<std::string> inlineValue;
+        if (auto equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
+            inlineValue = argument.substr(equals + 1);
+            argument.resize(equals);
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue)
+                return inlineValue;
+            if (i + 1 < arguments.size())
+                return arguments[++i];
+            return std::nullopt;
+        };
+        auto flag = [&](bool& target) -> std::optional<std::string> {
+            if (inlineValue)
+                return argument + " takes no value";
+            target = true;
+            return std::nullopt;
+        };
+        std::optional<std::string> problem;
+        if (argument == "--help" || argument == "-h") {
+            problem = flag(options.help);
+        } else if (argument == "--header") {
+            problem = flag(options.layout.header);
+        } else if (argument == "--row-numbers") {
+            problem = flag(options.layout.rowNumbers);
+        } else if (argument == "--xpath") {
+            auto text = value();
+            if (!text)
+                return "--xpath needs an expression";
+            options.query.rowExpression = *text;
+            haveExpression = true;
+        } else if (argument == "--column") {
+            auto text = value();
+            if (!text)
+                return "--column needs NAME=XPATH";
+            auto equals = text->find('=');
+            if (equals == std::string::npos)
+                return "--column needs NAME=XPATH, got \"" + *text + "\"";
+            options.query.columns.push_back({text->substr(0, equals), text->substr(equals + 1)});
+        } else if (argument == "--format") {
+            auto text = value();
+            auto format = text ? ParseTableFormat(*text) : std::nullopt;
+            if (!format)
+                return "--format takes text, tsv or csv";
+            options.format = *format;
+        } else if (argument == "--output") {
+            auto text = value();
+            if (!text || text->empty())
+                return "--output needs a file name";
+            options.output = *text;
+        } else {
+            return "unknown option " + argument;
+        }
+        if (problem)
+            return problem;
+    }
+    if (options.help)
+        return std::nullopt;
+    if (!haveExpression)
+        return "--xpath is required";
+    if (options.query.columns.empty())
+        return "at least one --column is required";
+    if (options.query.files.empty())
+        return "at least one FILE is required";
+    return std::nullopt;
+}
+
+} // namespace
+
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    Options options;
+    if (auto problem = Parse(arguments, options)) {
+        err << "quintarel-cli: " << *problem << "\n\n" << kUsage;
+        return kExitUsage;
+    }
+    if (options.help) {
+        out << kUsage;
+        return kExitOk;
+    }
+
+    ResultTable table;
+    RunReport report = RunQuery(options.query, table);
+    for (const SkippedSource& skipped : report.skipped)
+        err << "skipped " << skipped.path << ": " << skipped.reason << '\n';
+    if (report.error) {
+        err << "quintarel-cli: " << report.error->describe();
+        if (report.error->offset)
+            err << " (offset " << *report.error->offset << ")";
+        err << '\n';
+        return kExitRejectedExpression;
+    }
+
+    auto write = [&](std::ostream& stream) { WriteTable(table, options.format, options.layout, stream); };
+    if (!options.output) {
+        write(out);
+        out.flush();
+        return out ? kExitOk : kExitOutputFailed;
+    }
+    if (std::string reason = WriteFileAtomically(*options.output, write); !reason.empty()) {
+        err << "quintarel-cli: cannot write " << *options.output << ": " << reason << '\n';
+        return kExitOutputFailed;
+    }
+    return kExitOk;
+}
+
+} // namespace quintarel::cli

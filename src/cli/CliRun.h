@@ -1,0 +1,20 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quintarel::cli {
+
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitOutputFailed = 1,
+    kExitUsage = 2,
+    kExitRejectedExpression = 3,
+};
+
+// Runs the command line (arguments without the program name): the table goes to `out` (or to the
+// --output file), skipped sources, errors and usage to `err`. Returns the exit code.
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+} // namespace quintarel::cli

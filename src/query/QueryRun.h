@@ -1,0 +1,72 @@
+#pragma once
+
+#include "query/DocumentLoader.h"
+#include "query/Query.h"
+#include "query/ResultTable.h"
+#include "query/XPath.h"
+#include "query/XPathError.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quintarel {
+
+// A source the run could not evaluate, and why ("file not found", "not well-formed (line 3, ...").
+struct SkippedSource {
+    std::string path;
+    std::string reason;
+};
+
+struct RunReport {
+    std::vector<SkippedSource> skipped;
+    std::optional<XPathError> error; // set when an expression was rejected; the run stopped there
+    bool cancelled = false;
+};
+
+// What a run tells while it works, and how it is asked to stop.
+class RunProgress {
+public:
+    virtual ~RunProgress() = default;
+    virtual void sourceStarted(std::size_t /*index*/, std::size_t /*total*/, const std::string& /*path*/) {}
+    virtual void sourcesDone(std::size_t /*done*/, std::size_t /*total*/) {}
+    // Polled between sources and every few hundred rows.
+    virtual bool cancelRequested() { return false; }
+};
+
+// The row expression with every character of code 32 or less removed from both ends.
+std::string TrimRowExpression(std::string_view expression);
+
+// The query's expressions, compiled once for a whole run.
+struct CompiledQuery {
+    xml::XPathExpression rows;
+    std::vector<std::optional<xml::XPathExpression>> columns; // none: the row node itself
+
+    // Every namespace prefix the expressions use, each once, with where it first appears.
+    std::vector<std::pair<PrefixUse, const xml::XPathExpression*>> prefixUses() const;
+};
+
+// Compiles the trimmed row expression and every column's XPath as stored; the first rejected one
+// comes back as the error.
+std::optional<XPathError> CompileQuery(const Query& query, std::optional<CompiledQuery>& compiled);
+
+// Appends to `out` the text of `node`, or of the first node `xpath` selects from it (nothing when
+// there is none); no xpath means the node itself.
+std::optional<XPathError> NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::XPathExpression* xpath,
+                                   std::string& out);
+
+// Appends a numbered row to `table` for every node the row expression selects in the document, in
+// document order. Stops at the first rejected evaluation, or when `progress` asks to cancel
+// (then `cancelled` is set).
+std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
+                                           RunProgress* progress, bool& cancelled);
+
+// Runs the query over its sources into `table` (emptied first): the checked files in list order,
+// or the scratch file. With no columns the table stays without columns and rows. Sources that
+// cannot be loaded are listed in the report and add no rows; a rejected expression ends the run
+// with its error (rows appended before it stay).
+RunReport RunQuery(const Query& query, ResultTable& table, RunProgress* progress = nullptr);
+
+} // namespace quintarel

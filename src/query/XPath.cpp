@@ -1,0 +1,105 @@
+#include "query/XPath.h"
+
+#include "query/XmlLibrary.h"
+
+namespace quintarel::xml {
+namespace {
+
+constexpr const char* kNotNodes = "Invalid type: the expression does not select nodes";
+
+struct ObjectDeleter {
+    void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
+};
+
+// Namespace nodes in a result are copies owned by the result; hand out the tree's own declaration
+// instead, which lives as long as the document.
+xmlNodePtr TreeNode(xmlNodePtr node) {
+    if (node == nullptr || node->type != XML_NAMESPACE_DECL)
+        return node;
+    auto* copy = reinterpret_cast<xmlNsPtr>(node);
+    auto* owner = reinterpret_cast<xmlNodePtr>(copy->next);
+    if (owner == nullptr || owner->type != XML_ELEMENT_NODE)
+        return nullptr;
+    return reinterpret_cast<xmlNodePtr>(xmlSearchNs(owner->doc, owner, copy->prefix));
+}
+
+} // namespace
+
+void XPathExpression::Deleter::operator()(_xmlXPathCompExpr* compiled) const {
+    xmlXPathFreeCompExpr(compiled);
+}
+
+std::variant<XPathExpression, XPathError> XPathExpression::Compile(std::string text) {
+    detail::EnsureLibraryReady();
+    XPathExpression expression;
+    {
+        detail::ErrorCapture capture;
+        expression.compiled_.reset(xmlXPathCompile(reinterpret_cast<const xmlChar*>(text.c_str())));
+        if (!expression.compiled_) {
+            XPathError error{capture.hasError() ? capture.message() : "Invalid expression", std::nullopt, text};
+            if (const xmlError* first = capture.first(); first != nullptr && first->domain == XML_FROM_XPATH)
+                error.offset = static_cast<std::size_t>(std::max(first->int1, 0));
+            return error;
+        }
+    }
+    XPathCheckResult check = CheckXPath(text);
+    if (check.error)
+        return std::move(*check.error);
+    expression.prefixes_ = std::move(check.prefixes);
+    expression.text_ = std::move(text);
+    return expression;
+}
+
+XPathEvaluator::XPathEvaluator(const Document& document) {
+    detail::EnsureLibraryReady();
+    context_ = xmlXPathNewContext(document.raw());
+    if (context_ != nullptr)
+        xmlXPathContextSetCache(context_, 1, -1, 0);
+}
+
+XPathEvaluator::~XPathEvaluator() {
+    if (context_ != nullptr)
+        xmlXPathFreeContext(context_);
+}
+
+void XPathEvaluator::bindPrefix(const std::string& prefix, const std::string& uri) {
+    if (context_ != nullptr)
+        xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(prefix.c_str()),
+                           reinterpret_cast<const xmlChar*>(uri.c_str()));
+}
+
+template <typename Visit>
+std::optional<XPathError> XPathEvaluator::evaluate(const XPathExpression& expression, Node context, Visit&& visit) {
+    if (context_ == nullptr)
+        return XPathError{"Memory allocation error", std::nullopt, expression.text()};
+    detail::ErrorCapture capture;
+    context_->node = context.raw();
+    std::unique_ptr<xmlXPathObject, ObjectDeleter> result(xmlXPathCompiledEval(expression.raw(), context_));
+    if (!result || capture.hasError())
+        return XPathError{capture.hasError() ? capture.message() : "Invalid expression", std::nullopt,
+                          expression.text()};
+    if (result->type != XPATH_NODESET)
+        return XPathError{kNotNodes, 0, expression.text()};
+    if (result->nodesetval != nullptr)
+        visit(*result->nodesetval);
+    return std::nullopt;
+}
+
+std::optional<XPathError> XPathEvaluator::selectAll(const XPathExpression& expression, Node context,
+                                                    std::vector<Node>& nodes) {
+    return evaluate(expression, context, [&](const xmlNodeSet& set) {
+        nodes.reserve(nodes.size() + static_cast<std::size_t>(set.nodeNr));
+        for (int i = 0; i < set.nodeNr; ++i)
+            nodes.emplace_back(TreeNode(set.nodeTab[i]));
+    });
+}
+
+std::optional<XPathError> XPathEvaluator::selectFirst(const XPathExpression& expression, Node context, Node& node) {
+    node = Node();
+    return evaluate(expression, context, [&](const xmlNodeSet& set) {
+        if (set.nodeNr > 0)
+            node = Node(TreeNode(set.nodeTab[0]));
+    });
+}
+
+} // namespace quintarel::xml

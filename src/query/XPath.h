@@ -1,0 +1,65 @@
+#pragma once
+
+#include "query/XPathCheck.h"
+#include "query/XPathError.h"
+#include "query/XmlDocument.h"
+#include "query/XmlNode.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct _xmlXPathCompExpr;
+struct _xmlXPathContext;
+
+namespace quintarel::xml {
+
+// An XPath 1.0 expression compiled once, to be evaluated against any number of documents and nodes.
+class XPathExpression {
+public:
+    // Compiles the text as it stands. A rejected expression comes back as an error with the
+    // library's message and the offset where it stopped, including faults the library would only
+    // find on evaluation (see CheckXPath).
+    static std::variant<XPathExpression, XPathError> Compile(std::string text);
+
+    const std::string& text() const { return text_; }
+    // The namespace prefixes its name tests use (each with its first offset).
+    const std::vector<PrefixUse>& prefixes() const { return prefixes_; }
+
+    _xmlXPathCompExpr* raw() const { return compiled_.get(); }
+
+private:
+    struct Deleter {
+        void operator()(_xmlXPathCompExpr* compiled) const;
+    };
+    std::string text_;
+    std::unique_ptr<_xmlXPathCompExpr, Deleter> compiled_;
+    std::vector<PrefixUse> prefixes_;
+};
+
+// Evaluates compiled expressions over one document, with namespace prefixes bound as told.
+class XPathEvaluator {
+public:
+    explicit XPathEvaluator(const Document& document);
+    ~XPathEvaluator();
+    XPathEvaluator(const XPathEvaluator&) = delete;
+    XPathEvaluator& operator=(const XPathEvaluator&) = delete;
+
+    void bindPrefix(const std::string& prefix, const std::string& uri);
+
+    // Appends every node the expression selects from `context`, in document order. An error when
+    // the library rejects the evaluation or the expression does not yield nodes.
+    std::optional<XPathError> selectAll(const XPathExpression& expression, Node context, std::vector<Node>& nodes);
+    // The first selected node in document order, or none.
+    std::optional<XPathError> selectFirst(const XPathExpression& expression, Node context, Node& node);
+
+private:
+    template <typename Visit>
+    std::optional<XPathError> evaluate(const XPathExpression& expression, Node context, Visit&& visit);
+
+    _xmlXPathContext* context_ = nullptr;
+};
+
+} // namespace quintarel::xml

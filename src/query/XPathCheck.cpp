@@ -1,0 +1,251 @@
+#include "query/XPathCheck.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quintarel {
+namespace {
+
+struct FunctionArity {
+    std::string_view name;
+    int minimum;
+    int maximum; // -1: no upper bound
+};
+
+// The XPath 1.0 core function library: the only functions the engine has.
+constexpr std::array<FunctionArity, 27> kCoreFunctions{{
+    {"boolean", 1, 1},
+    {"ceiling", 1, 1},
+    {"concat", 2, -1},
+    {"contains", 2, 2},
+    {"count", 1, 1},
+    {"false", 0, 0},
+    {"floor", 1, 1},
+    {"id", 1, 1},
+    {"lang", 1, 1},
+    {"last", 0, 0},
+    {"local-name", 0, 1},
+    {"name", 0, 1},
+    {"namespace-uri", 0, 1},
+    {"normalize-space", 0, 1},
+    {"not", 1, 1},
+    {"number", 0, 1},
+    {"position", 0, 0},
+    {"round", 1, 1},
+    {"starts-with", 2, 2},
+    {"string", 0, 1},
+    {"string-length", 0, 1},
+    {"substring", 2, 3},
+    {"substring-after", 2, 2},
+    {"substring-before", 2, 2},
+    {"sum", 1, 1},
+    {"translate", 3, 3},
+    {"true", 0, 0},
+}};
+
+constexpr std::array<std::string_view, 4> kNodeTypes{"comment", "text", "processing-instruction", "node"};
+
+// The library's own wording for these faults.
+constexpr std::string_view kUnknownFunction = "Unregistered function";
+constexpr std::string_view kWrongArguments = "Invalid number of arguments";
+constexpr std::string_view kUndefinedVariable = "Undefined variable";
+constexpr std::string_view kInvalidExpression = "Invalid expression";
+
+const FunctionArity* FindFunction(std::string_view name) {
+    auto found = std::find_if(kCoreFunctions.begin(), kCoreFunctions.end(),
+                              [&](const FunctionArity& function) { return function.name == name; });
+    return found != kCoreFunctions.end() ? &*found : nullptr;
+}
+
+bool IsNameStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+
+bool IsNameChar(unsigned char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// An open parenthesis or bracket while scanning.
+struct Group {
+    char close = ')';
+    bool call = false;
+    const FunctionArity* function = nullptr;
+    std::size_t nameOffset = 0;
+    int commas = 0;
+    bool hasContent = false;
+};
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : text_(text) {}
+
+    XPathCheckResult run() {
+        while (!result_.error) {
+            skipBlanks();
+            if (at_ >= text_.size())
+                break;
+            step();
+        }
+        if (!result_.error && !groups_.empty())
+            fail(kInvalidExpression, text_.size());
+        return std::move(result_);
+    }
+
+private:
+    void step() {
+        const std::size_t start = at_;
+        const char c = text_[at_];
+        if (c != ')' && c != ']' && !groups_.empty())
+            groups_.back().hasContent = true;
+        if (c == '"' || c == '\'') {
+            std::size_t end = text_.find(c, at_ + 1);
+            at_ = end == std::string_view::npos ? text_.size() : end + 1;
+            afterOperand();
+        } else if (IsDigit(c) || (c == '.' && at_ + 1 < text_.size() && IsDigit(text_[at_ + 1]))) {
+            while (at_ < text_.size() && (IsDigit(text_[at_]) || text_[at_] == '.'))
+                ++at_;
+            afterOperand();
+        } else if (c == '.') {
+            at_ += (at_ + 1 < text_.size() && text_[at_ + 1] == '.') ? 2 : 1;
+            afterOperand();
+        } else if (c == '$') {
+            fail(kUndefinedVariable, start);
+        } else if (c == '(' || c == '[') {
+            ++at_;
+            groups_.push_back(Group{c == '(' ? ')' : ']'});
+            afterOperator();
+        } else if (c == ')' || c == ']') {
+            ++at_;
+            closeGroup(c);
+            afterOperand();
+        } else if (c == ',') {
+            ++at_;
+            if (!groups_.empty())
+                ++groups_.back().commas;
+            afterOperator();
+        } else if (c == ':' && at_ + 1 < text_.size() && text_[at_ + 1] == ':') {
+            at_ += 2;
+            afterOperator();
+        } else if (c == '*') {
+            ++at_;
+            if (operandExpected_)
+                afterOperand(); // a name test
+            else
+                afterOperator(); // multiplication
+        } else if (IsNameStart(static_cast<unsigned char>(c))) {
+            name();
+        } else {
+            // '/', '//', '|', '+', '-', '=', '!=', '<', '<=', '>', '>=', '@'
+            ++at_;
+            if ((c == '/' || c == '!' || c == '<' || c == '>') && at_ < text_.size() &&
+                (text_[at_] == '/' || text_[at_] == '='))
+                ++at_;
+            afterOperator();
+        }
+    }
+
+    void name() {
+        const std::size_t start = at_;
+        std::string_view local = readNcName();
+        if (!operandExpected_) { // and, or, mod, div
+            afterOperator();
+            return;
+        }
+        std::string_view prefix;
+        if (at_ + 1 < text_.size() && text_[at_] == ':' && text_[at_ + 1] != ':') {
+            prefix = local;
+            ++at_;
+            if (text_[at_] == '*')
+                ++at_;
+            else
+                local = readNcName();
+        }
+        std::size_t next = at_;
+        while (next < text_.size() && IsBlank(text_[next]))
+            ++next;
+        if (next < text_.size() && text_[next] == '(') {
+            at_ = next + 1;
+            openCall(prefix, local, start);
+        } else if (next + 1 < text_.size() && text_[next] == ':' && text_[next + 1] == ':') {
+            afterOperand(); // an axis name; '::' follows
+        } else {
+            if (!prefix.empty() && prefix != "xml")
+                result_.prefixes.push_back({std::string(prefix), start});
+            afterOperand();
+        }
+    }
+
+    void openCall(std::string_view prefix, std::string_view local, std::size_t start) {
+        Group group;
+        if (prefix.empty() && std::find(kNodeTypes.begin(), kNodeTypes.end(), local) != kNodeTypes.end()) {
+            groups_.push_back(group);
+            afterOperator();
+            return;
+        }
+        group.call = true;
+        group.nameOffset = start;
+        group.function = prefix.empty() ? FindFunction(local) : nullptr;
+        if (group.function == nullptr) {
+            fail(kUnknownFunction, start);
+            return;
+        }
+        groups_.push_back(group);
+        afterOperator();
+    }
+
+    void closeGroup(char close) {
+        if (groups_.empty() || groups_.back().close != close)
+            return; // the library judged the nesting; nothing more to learn here
+        Group group = groups_.back();
+        groups_.pop_back();
+        if (!group.call)
+            return;
+        const int arguments = group.hasContent ? group.commas + 1 : 0;
+        const FunctionArity& function = *group.function;
+        if (arguments < function.minimum || (function.maximum >= 0 && arguments > function.maximum))
+            fail(kWrongArguments, group.nameOffset);
+    }
+
+    std::string_view readNcName() {
+        const std::size_t start = at_;
+        while (at_ < text_.size() && IsNameChar(static_cast<unsigned char>(text_[at_])))
+            ++at_;
+        return text_.substr(start, at_ - start);
+    }
+
+    void skipBlanks() {
+        while (at_ < text_.size() && IsBlank(text_[at_]))
+            ++at_;
+    }
+
+    void afterOperand() { operandExpected_ = false; }
+    void afterOperator() { operandExpected_ = true; }
+
+    void fail(std::string_view message, std::size_t offset) {
+        result_.error = XPathError{std::string(message), offset, std::string(text_)};
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    // XPath's rule for telling a name test from an operator name: an operand is expected at the
+    // start and after '@', '::', '(', '[', ',' and every operator.
+    bool operandExpected_ = true;
+    std::vector<Group> groups_;
+    XPathCheckResult result_;
+};
+
+} // namespace
+
+XPathCheckResult CheckXPath(std::string_view expression) {
+    return Scanner(expression).run();
+}
+
+} // namespace quintarel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "query/XPathError.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quintarel {
+
+// A namespace prefix that an expression's name test uses, and where.
+struct PrefixUse {
+    std::string prefix;
+    std::size_t offset = 0;
+};
+
+struct XPathCheckResult {
+    std::optional<XPathError> error;
+    std::vector<PrefixUse> prefixes; // in order of appearance; "xml" left out (always bound)
+};
+
+// Finds, before anything is evaluated, the faults the XML library only reports when evaluation
+// happens to reach them (and so would miss on documents where it does not): unknown functions,
+// wrong argument counts, unclosed parentheses and variable references (none are ever bound).
+// Also lists the namespace prefixes of name tests. Expects text the library has compiled.
+XPathCheckResult CheckXPath(std::string_view expression);
+
+} // namespace quintarel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "query/XmlNode.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct _xmlDoc;
+
+namespace quintarel::xml {
+
+// Why a text or file did not become a document.
+struct ParseFailure {
+    enum class Kind { Missing, Unreadable, NotWellFormed, LimitExceeded };
+    Kind kind = Kind::NotWellFormed;
+    std::string message; // the library's or the system's words
+    int line = 0;        // 1-based; 0 when unknown
+    int column = 0;      // 1-based; 0 when unknown
+
+    // One line for a person: "not well-formed (line 3, column 7): Opening and ending tag mismatch: a and b".
+    std::string describe() const;
+};
+
+// A prefix declared in a document and the namespace it stands for.
+using PrefixDeclaration = std::pair<std::string, std::string>;
+
+// An XML document that owns its tree. Empty until a parse succeeds or a root is created.
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Parses a file, decoded by its byte-order mark or XML declaration (UTF-8 without either).
+    // Internal entities are expanded; nothing outside the file is read. On success the previous
+    // content is replaced and the result is true; on failure the document is left empty, `failure`
+    // (when given) says why, and the result is false.
+    bool parseFile(const std::filesystem::path& path, ParseFailure* failure = nullptr);
+    // The same for text already in memory (UTF-8 unless its declaration says otherwise).
+    bool parseText(std::string_view text, ParseFailure* failure = nullptr);
+
+    bool empty() const;
+    void clear();
+
+    // The document node (the context of absolute paths), or none when empty.
+    Node documentNode() const;
+    // The root element, or none.
+    Node root() const;
+    // Replaces the content with a single root element of that name and returns it.
+    Node createRoot(std::string_view name);
+
+    // Turns every element in a default namespace into an element in no namespace and drops the
+    // default-namespace declarations, so that unprefixed name tests match them. Nothing else changes.
+    // Returns each prefix the document declares, bound to its first declaration in document order.
+    std::vector<PrefixDeclaration> detachDefaultNamespaces();
+    // Numbers the elements so that putting node sets into document order stays cheap.
+    void indexForQueries();
+
+    // Writes the whole document as indented UTF-8 through a temporary file renamed into place.
+    // Returns an empty string on success, otherwise the reason.
+    std::string save(const std::filesystem::path& path) const;
+
+    _xmlDoc* raw() const { return doc_; }
+
+private:
+    _xmlDoc* doc_ = nullptr;
+};
+
+} // namespace quintarel::xml

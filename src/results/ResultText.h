@@ -1,0 +1,31 @@
+#pragma once
+
+#include "query/ResultTable.h"
+
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace quintarel {
+
+// The caption of the row number column that leads the result grid.
+inline constexpr std::string_view kRowNumberCaption = "\u2116";
+
+// What the copy and export text holds. Grid columns are numbered as the grid shows them: 0 is the
+// row number column, 1..n the table's columns.
+struct TextOptions {
+    bool includeHeaders = false;
+    bool rowNumbers = false;       // start each line with the row's 1-based position
+    std::vector<bool> ticked;      // per grid column; a missing entry counts as unticked
+    std::vector<bool> selectedRow; // per row; empty means every row
+};
+
+// Writes the rows as text: an optional header line ("Row" first when row numbers are on), then one
+// line per row in table order, every field followed by TAB and every line by CR LF. Cell text is
+// written as it is.
+void BuildText(const ResultTable& table, const TextOptions& options, std::ostream& out);
+
+// Options for every row with every query column ticked and the row number column not.
+TextOptions AllQueryColumns(const ResultTable& table);
+
+} // namespace quintarel

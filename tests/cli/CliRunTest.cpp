@@ -1,0 +1,126 @@
+#include "cli/CliRun.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace quintarel::cli {
+namespace {
+
+using test::TempDir;
+
+struct CliOutcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliOutcome RunCli(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int code = Run(arguments, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class CliRunTest : public ::testing::Test {
+protected:
+    TempDir folder_;
+    std::string items_ = folder_
+                             .write("items.xml", "<Items xmlns='urn:shop'>"
+                                                 "<Item Name='Tea, green'><Note>say \"hi\"</Note></Item>"
+                                                 "<Item Name='Tab&#9;here'><Note>back\\slash\nline</Note></Item>"
+                                                 "</Items>")
+                             .string();
+};
+
+struct FormatCase {
+    const char* label;
+    std::vector<std::string> options;
+    std::string expected;
+};
+
+TEST_F(CliRunTest, WritesEachFormat) {
+    const FormatCase cases[] = {
+        {"text", {}, "Tea, green\tsay \"hi\"\t\r\nTab\there\tback\\slash\nline\t\r\n"},
+        {"text with header and row numbers",
+         {"--header", "--row-numbers"},
+         "Row\tName\tNote\t\r\n1\tTea, green\tsay \"hi\"\t\r\n2\tTab\there\tback\\slash\nline\t\r\n"},
+        {"tsv",
+         {"--format", "tsv", "--header"},
+         "Name\tNote\nTea, green\tsay \"hi\"\nTab\\there\tback\\\\slash\\nline\n"},
+        {"csv",
+         {"--format=csv", "--row-numbers", "--header"},
+         "Row,Name,Note\r\n1,\"Tea, green\",\"say \"\"hi\"\"\"\r\n2,Tab\there,\"back\\slash\nline\"\r\n"},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> arguments{"--xpath", "//Item", "--column", "Name=@Name", "--column=Note=Note"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(items_);
+        CliOutcome outcome = RunCli(arguments);
+        EXPECT_EQ(outcome.code, kExitOk) << outcome.err;
+        EXPECT_EQ(outcome.out, c.expected);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST_F(CliRunTest, SkippedSourcesAreToldAndTheRunGoesOn) {
+    std::string broken = folder_.write("broken.xml", "<a>").string();
+    std::string missing = (folder_.path() / "missing.xml").string();
+    CliOutcome outcome = RunCli({"--xpath", "//Item", "--column", "N=@Name", missing, broken, items_});
+    EXPECT_EQ(outcome.code, kExitOk);
+    EXPECT_EQ(outcome.out, "Tea, green\t\r\nTab\there\t\r\n");
+    EXPECT_EQ(outcome.err.find("skipped " + missing + ": file not found\n"), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find("skipped " + broken + ": not well-formed"), std::string::npos) << outcome.err;
+}
+
+TEST_F(CliRunTest, ARejectedExpressionWritesNoRows) {
+    CliOutcome outcome = RunCli({"--xpath", "//Item[", "--column", "N=", items_});
+    EXPECT_EQ(outcome.code, kExitRejectedExpression);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "quintarel-cli: Invalid expression at character 8 of the expression \"//Item[\". (offset 7)\n");
+}
+
+TEST_F(CliRunTest, BadUsageShowsTheUsage) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"--column", "N=@Name", items_},
+        {"--xpath", "//Item", items_},
+        {"--xpath", "//Item", "--column", "N=@Name"},
+        {"--xpath", "//Item", "--column", "NoEquals", items_},
+        {"--xpath", "//Item", "--column", "N=", "--format", "xml", items_},
+        {"--xpath", "//Item", "--column", "N=", "--bogus", items_},
+        {"--xpath"},
+    };
+    for (const auto& arguments : bad) {
+        CliOutcome outcome = RunCli(arguments);
+        EXPECT_EQ(outcome.code, kExitUsage);
+        EXPECT_NE(outcome.err.find("Usage: quintarel-cli"), std::string::npos);
+        EXPECT_EQ(outcome.out, "");
+    }
+    CliOutcome help = RunCli({"--help"});
+    EXPECT_EQ(help.code, kExitOk);
+    EXPECT_EQ(help.out.find("Usage: quintarel-cli"), 0u);
+}
+
+TEST_F(CliRunTest, OutputFileIsReplacedOnlyWhenComplete) {
+    std::string target = folder_.write("out.txt", "old").string();
+    CliOutcome outcome = RunCli({"--xpath", "//Item", "--column", "N=@Name", "--output", target, items_});
+    EXPECT_EQ(outcome.code, kExitOk) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(test::ReadFile(target), "Tea, green\t\r\nTab\there\t\r\n");
+
+    outcome = RunCli(
+        {"--xpath", "//Item", "--column", "N=@Name", "--output", (folder_.path() / "no" / "out.txt").string(), items_});
+    EXPECT_EQ(outcome.code, kExitOutputFailed);
+    EXPECT_NE(outcome.err.find("cannot write"), std::string::npos);
+
+    outcome = RunCli({"--xpath", "//Item[", "--column", "N=@Name", "--output", target, items_});
+    EXPECT_EQ(outcome.code, kExitRejectedExpression);
+    EXPECT_EQ(test::ReadFile(target), "Tea, green\t\r\nTab\there\t\r\n");
+}
+
+} // namespace
+} // namespace quintarel::cli

@@ -1,0 +1,91 @@
+#include "query/DocumentLoader.h"
+#include "query/RunHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace quintarel {
+namespace {
+
+using test::RunOver;
+using test::TempDir;
+
+struct NamespaceCase {
+    const char* label;
+    const char* document;
+    const char* rows;
+    const char* column; // evaluated per row
+    std::vector<std::string> cells;
+};
+
+TEST(DocumentLoaderTest, DefaultNamespacesAreDetachedAndNothingElseChanges) {
+    const NamespaceCase cases[] = {
+        {"on the root", "<Items xmlns=\"urn:a\"><Item Name=\"x\"/></Items>", "//Item/@Name", "", {"x"}},
+        {"nested and redeclared",
+         "<a xmlns=\"urn:a\"><b xmlns=\"urn:b\"><Item N=\"1\"/></b><Item N=\"2\" xmlns=\"urn:c\"/></a>",
+         "//Item",
+         "@N",
+         {"1", "2"}},
+        {"single quotes and blanks around =", "<a xmlns = 'urn:a'><Item N='1'/></a>", "/a/Item", "@N", {"1"}},
+        {"undeclared with xmlns=\"\"",
+         "<a xmlns=\"urn:a\"><b xmlns=\"\"><Item N=\"1\"/></b></a>",
+         "/a/b/Item",
+         "@N",
+         {"1"}},
+        {"the seven characters in text",
+         "<a xmlns=\"urn:a\"><t>say xmlns=\"x\" here</t></a>",
+         "/a/t",
+         "",
+         {"say xmlns=\"x\" here"}},
+        {"in a comment", "<a xmlns=\"urn:a\"><!-- xmlns=\"c\" --></a>", "//comment()", "", {" xmlns=\"c\" "}},
+        {"in CDATA", "<a xmlns=\"urn:a\"><c><![CDATA[xmlns=\"d\"]]></c></a>", "/a/c", "", {"xmlns=\"d\""}},
+        {"attribute names ending in the letters",
+         "<a xmlns=\"urn:a\"><d dataxmlns=\"v\" note='xmlns=\"w\"'/></a>",
+         "/a/d/@*",
+         "",
+         {"v", "xmlns=\"w\""}},
+        {"capital letters are just an attribute", "<a XMLNS=\"x\"/>", "/a/@XMLNS", "", {"x"}},
+        {"prefixed names stay", "<a xmlns:p=\"urn:p\"><p:b v=\"1\"/><b v=\"2\"/></a>", "//p:b", "@v", {"1"}},
+        {"prefixed beside a default",
+         "<r xmlns=\"urn:d\" xmlns:o=\"urn:o\"><o:Line n=\"1\"/><Line n=\"2\"/></r>",
+         "//Line | //o:Line",
+         "@n",
+         {"1", "2"}},
+        {"a prefix binds to its first declaration",
+         "<r><x:a xmlns:x=\"urn:1\" v=\"1\"/><x:a xmlns:x=\"urn:2\" v=\"2\"/></r>",
+         "//x:a",
+         "@v",
+         {"1"}},
+    };
+    for (const NamespaceCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto outcome = RunOver({c.document}, c.rows, {{"cell", c.column}});
+        ASSERT_FALSE(outcome.report.error) << outcome.report.error->describe();
+        ASSERT_TRUE(outcome.report.skipped.empty()) << outcome.report.skipped[0].reason;
+        std::vector<std::string> cells;
+        for (const auto& row : outcome.rows)
+            cells.push_back(row[1]);
+        EXPECT_EQ(cells, c.cells);
+    }
+}
+
+TEST(DocumentLoaderTest, KeepsTheReasonAndEmptiesTheTarget) {
+    TempDir folder;
+    QueryDocument target;
+    LoadFailure failure;
+    EXPECT_FALSE(LoadDocument(nullptr, folder.write("a.xml", "<a/>")));
+
+    ASSERT_TRUE(LoadDocument(&target, folder.write("p.xml", "<a xmlns:p='urn:p' xmlns='urn:d'><p:b/></a>"), &failure));
+    EXPECT_EQ(target.prefixes, (std::vector<xml::PrefixDeclaration>{{"p", "urn:p"}}));
+    EXPECT_EQ(target.document.root().name(), "a");
+
+    EXPECT_FALSE(LoadDocument(&target, folder.write("bad.xml", "<a><b></a>"), &failure));
+    EXPECT_EQ(failure.kind, LoadFailure::Kind::NotWellFormed);
+    EXPECT_TRUE(target.document.empty());
+    EXPECT_TRUE(target.prefixes.empty());
+
+    EXPECT_FALSE(LoadDocument(&target, folder.path() / "none.xml", &failure));
+    EXPECT_EQ(failure.kind, LoadFailure::Kind::Missing);
+}
+
+} // namespace
+} // namespace quintarel

@@ -1,0 +1,196 @@
+#include "query/QueryRun.h"
+#include "query/RunHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace quintarel {
+namespace {
+
+using test::Rows;
+using test::RunOver;
+using test::TempDir;
+
+const char* const kCatalog = "<Catalog title='Spring'>\n"
+                             "  <Item Name='A'><Count>1</Count><Tag>x</Tag><Tag>y</Tag></Item>\n"
+                             "  <Item Name='B'><Count>2</Count></Item>\n"
+                             "  <Item Name='C'>text <b>bold</b> tail<Count>3</Count></Item>\n"
+                             "</Catalog>";
+
+struct CellCase {
+    const char* label;
+    const char* rows;
+    const char* column;
+    std::vector<std::string> cells;
+};
+
+TEST(QueryRunTest, CellsFollowTheLocalXPath) {
+    const CellCase cases[] = {
+        {"child element", "//Item", "Count", {"1", "2", "3"}},
+        {"attribute", "//Item", "@Name", {"A", "B", "C"}},
+        {"empty means the row node", "//Item/@Name", "", {"A", "B", "C"}},
+        {"dot on an attribute row", "//Item/@Name", ".", {"A", "B", "C"}},
+        {"first of several in document order", "//Item", "Tag | Count", {"1", "2", "3"}},
+        {"nothing selected gives an empty cell", "//Item", "Tag[2]", {"y", "", ""}},
+        {"mixed content without blank text nodes", "//Item[3]", "", {"text bold tail3"}},
+        {"absolute path from the row", "//Item", "/Catalog/@title", {"Spring", "Spring", "Spring"}},
+        {"text nodes as rows", "//Item[3]/text()", "", {"text ", " tail"}},
+        {"row expression trimmed of blanks and line breaks", "\r\n  \t//Item[@Name='B']\r\n\r\n ", "Count", {"2"}},
+        {"expression over several lines", "//Item\r\n[Count > 1]", "@Name", {"B", "C"}},
+        {"no match, no rows", "//Nothing", "@Name", {}},
+    };
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto outcome = RunOver({kCatalog}, c.rows, {{"Col", c.column}});
+        ASSERT_FALSE(outcome.report.error) << outcome.report.error->describe();
+        std::vector<std::string> cells;
+        for (const auto& row : outcome.rows)
+            cells.push_back(row.at(1));
+        EXPECT_EQ(cells, c.cells);
+    }
+}
+
+TEST(QueryRunTest, NumbersRowsAcrossSourcesAndReportsSkippedOnes) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"Value", ""}, {"Self", "."}};
+    auto write = [&](const char* name, const char* text) { return folder.write(name, text).string(); };
+    query.files = {
+        {write("one.xml", "<r><i>a</i><i>b</i><i>c</i></r>"), true},
+        {write("unchecked.xml", "<r><i>never</i></r>"), false},
+        {(folder.path() / "deleted.xml").string(), true},
+        {write("broken.xml", "<r><i>x</r>"), true},
+        {write("two.xml", "<r><i>d</i><i>e</i></r>"), true},
+    };
+    ResultTable table;
+    RunReport report = RunQuery(query, table);
+    ASSERT_FALSE(report.error) << report.error->describe();
+    EXPECT_EQ(test::RowsOf(table),
+              (Rows{{"1", "a", "a"}, {"2", "b", "b"}, {"3", "c", "c"}, {"4", "d", "d"}, {"5", "e", "e"}}));
+    EXPECT_EQ(table.columnNames(), (std::vector<std::string>{"Value", "Self"}));
+    ASSERT_EQ(report.skipped.size(), 2u);
+    EXPECT_EQ(report.skipped[0].path, query.files[2].path);
+    EXPECT_EQ(report.skipped[0].reason, "file not found");
+    EXPECT_EQ(report.skipped[1].path, query.files[3].path);
+    EXPECT_NE(report.skipped[1].reason.find("not well-formed (line 1"), std::string::npos);
+}
+
+struct ErrorCase {
+    const char* label;
+    const char* rows;
+    const char* column;
+    const char* message;
+    std::optional<std::size_t> offset;
+};
+
+TEST(QueryRunTest, RejectedExpressionsEndTheRunWithTheirError) {
+    const ErrorCase cases[] = {
+        {"row syntax", "//Item[", "@Name", "Invalid expression", 7},
+        {"blank local XPath", "//Item", "  ", "Invalid expression", 2},
+        {"unknown function where no row reaches it", "//Nothing[foo()]", "", "Unregistered function", 10},
+        {"unknown function in a column", "//Item", "x:y() | Count", "Unregistered function", 0},
+        {"unclosed call", "//Item", "string(", "Invalid expression", 7},
+        {"row expression yielding a number", "count(//Item)", "", "Invalid type", 0},
+        {"column yielding a string", "//Item", "string(@Name)", "Invalid type", 0},
+        {"type error found on evaluation", "//Item", "Count | 'x'", "Invalid type", std::nullopt},
+        {"prefix no source declares", "//Item", "o:Line", "Undefined namespace prefix", 0},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto outcome = RunOver({kCatalog}, c.rows, {{"Col", c.column}});
+        ASSERT_TRUE(outcome.report.error);
+        EXPECT_EQ(outcome.report.error->message.substr(0, std::string(c.message).size()), c.message)
+            << outcome.report.error->message;
+        EXPECT_EQ(outcome.report.error->offset, c.offset);
+    }
+}
+
+TEST(QueryRunTest, APrefixNeedsOnlyOneSourceToDeclareIt) {
+    auto outcome =
+        RunOver({"<r><Line n='plain'/></r>", "<r xmlns:o='urn:o'><o:Line n='1'/></r>"}, "//o:Line", {{"n", "@n"}});
+    ASSERT_FALSE(outcome.report.error) << outcome.report.error->describe();
+    EXPECT_EQ(outcome.rows, (Rows{{"1", "1"}}));
+
+    outcome = RunOver({"<r/>", "<r/>"}, "//Line", {{"n", "@xsi:type"}});
+    ASSERT_TRUE(outcome.report.error);
+    EXPECT_EQ(outcome.report.error->message, "Undefined namespace prefix");
+    EXPECT_EQ(outcome.report.error->expression, "@xsi:type");
+
+    // With nothing loaded there is nothing to judge the prefix by: only the skipped source is told.
+    outcome = RunOver({"<broken"}, "//o:Line", {{"n", ""}});
+    EXPECT_FALSE(outcome.report.error);
+    EXPECT_EQ(outcome.report.skipped.size(), 1u);
+}
+
+TEST(QueryRunTest, ClipboardSourceReadsTheScratchFile) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"v", ""}};
+    query.source = SourceChoice::Clipboard;
+    query.scratchFilePath = (folder.path() / "Temp.xml").string();
+    query.files = {{folder.write("ignored.xml", "<r><i>file</i></r>").string(), true}};
+    ResultTable table;
+
+    RunReport report = RunQuery(query, table);
+    EXPECT_EQ(table.rowCount(), 0u);
+    EXPECT_EQ(table.columnCount(), 1u);
+    ASSERT_EQ(report.skipped.size(), 1u);
+    EXPECT_EQ(report.skipped[0].path, query.scratchFilePath);
+
+    folder.write("Temp.xml", "<r><i>clip</i></r>");
+    report = RunQuery(query, table);
+    EXPECT_TRUE(report.skipped.empty());
+    EXPECT_EQ(test::RowsOf(table), (Rows{{"1", "clip"}}));
+}
+
+TEST(QueryRunTest, NoColumnsLeavesAnEmptyTable) {
+    ResultTable table;
+    table.setColumns({"old"});
+    Query query;
+    query.rowExpression = "//i";
+    RunReport report = RunQuery(query, table);
+    EXPECT_FALSE(report.error);
+    EXPECT_EQ(table.columnCount(), 0u);
+    EXPECT_EQ(table.rowCount(), 0u);
+}
+
+class CountingProgress : public RunProgress {
+public:
+    explicit CountingProgress(std::size_t cancelAfterSources) : cancelAfter_(cancelAfterSources) {}
+    void sourcesDone(std::size_t done, std::size_t total) override {
+        done_ = done;
+        total_ = total;
+    }
+    bool cancelRequested() override { return done_ >= cancelAfter_; }
+    std::size_t done_ = 0;
+    std::size_t total_ = 0;
+
+private:
+    std::size_t cancelAfter_;
+};
+
+TEST(QueryRunTest, ReportsProgressAndStopsWhenCancelled) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"v", ""}};
+    for (int i = 0; i < 3; ++i)
+        query.files.push_back({folder.write("f" + std::to_string(i) + ".xml", "<r><i>x</i></r>").string(), true});
+    ResultTable table;
+
+    CountingProgress untilEnd(99);
+    RunReport report = RunQuery(query, table, &untilEnd);
+    EXPECT_FALSE(report.cancelled);
+    EXPECT_EQ(untilEnd.done_, 3u);
+    EXPECT_EQ(untilEnd.total_, 3u);
+
+    CountingProgress afterOne(1);
+    report = RunQuery(query, table, &afterOne);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_FALSE(report.error);
+    EXPECT_EQ(table.rowCount(), 1u);
+}
+
+} // namespace
+} // namespace quintarel

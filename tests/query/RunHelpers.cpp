@@ -1,0 +1,31 @@
+#include "query/RunHelpers.h"
+
+namespace quintarel::test {
+
+Rows RowsOf(const ResultTable& table) {
+    Rows rows;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        std::vector<std::string> line{table.rowNumberText(row)};
+        for (std::size_t column = 0; column < table.columnCount(); ++column)
+            line.emplace_back(table.cell(row, column));
+        rows.push_back(std::move(line));
+    }
+    return rows;
+}
+
+RunOutcome RunOver(const std::vector<std::string>& documents, const std::string& rowExpression,
+                   const std::vector<QueryColumn>& columns) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = rowExpression;
+    query.columns = columns;
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        query.files.push_back({folder.write("doc" + std::to_string(i) + ".xml", documents[i]).string(), true});
+    ResultTable table;
+    RunOutcome outcome;
+    outcome.report = RunQuery(query, table);
+    outcome.rows = RowsOf(table);
+    return outcome;
+}
+
+} // namespace quintarel::test

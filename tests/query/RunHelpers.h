@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TestFiles.h"
+#include "query/QueryRun.h"
+
+#include <string>
+#include <vector>
+
+namespace quintarel::test {
+
+// Every row as its number text followed by its cells.
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows RowsOf(const ResultTable& table);
+
+struct RunOutcome {
+    RunReport report;
+    Rows rows;
+};
+
+// Writes each document to its own file (doc0.xml, doc1.xml, ...) and runs the query over them,
+// all checked, in order.
+RunOutcome RunOver(const std::vector<std::string>& documents, const std::string& rowExpression,
+                   const std::vector<QueryColumn>& columns);
+
+} // namespace quintarel::test

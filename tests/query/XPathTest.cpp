@@ -1,0 +1,109 @@
+#include "query/XPath.h"
+
+#include <gtest/gtest.h>
+
+namespace quintarel::xml {
+namespace {
+
+struct RejectedCase {
+    const char* expression;
+    const char* message;
+    std::size_t offset;
+};
+
+TEST(XPathTest, RejectsWithTheLibrarysMessageAndOffset) {
+    const RejectedCase cases[] = {
+        {"//b[", "Invalid expression", 4},
+        {"//b/", "Invalid expression", 4},
+        {"   ", "Invalid expression", 3},
+        {"", "Invalid expression", 0},
+        {"1 +* 2", "Invalid expression", 5},
+        // The library itself only notices these when evaluation reaches them.
+        {"count(", "Invalid expression", 6},
+        {"//zz[foo()]", "Unregistered function", 5},
+        {"//a[contains(., 'x']", "Invalid expression", 19},
+        {"//a[ext:f(.)]", "Unregistered function", 4},
+        {"substring('a')", "Invalid number of arguments", 0},
+        {"//a[concat('x')]", "Invalid number of arguments", 4},
+        {"//a[last(1)]", "Invalid number of arguments", 4},
+        {"//a[$limit]", "Undefined variable", 4},
+    };
+    for (const RejectedCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto compiled = XPathExpression::Compile(c.expression);
+        auto* error = std::get_if<XPathError>(&compiled);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->message, c.message);
+        ASSERT_TRUE(error->offset.has_value());
+        EXPECT_EQ(*error->offset, c.offset);
+        EXPECT_EQ(error->expression, c.expression);
+    }
+}
+
+TEST(XPathTest, AcceptsTheWholeLanguage) {
+    const char* accepted[] = {
+        "//Item/@Name",
+        "/Items/Item[@Name=\"Item1\"]/Count",
+        "//a[position() = last()] | //b[not(@c)]",
+        "count(//a) * 2 div 3 mod 4",
+        "//*[local-name() = 'x' and string-length(normalize-space(.)) > 0]",
+        "//a[contains(., '(unbalanced')]",
+        "ancestor-or-self::node()[1]/following-sibling::*[2]/text()",
+        "//processing-instruction('pi') | //comment()",
+        "//a[substring(., 1, 2) = 'ab' or starts-with(name(), 'x')]",
+        "//a[concat('a', 'b', 'c') = translate(., 'abc', 'ABC')]",
+        "//ordered | //div | //and",
+        "//a\r\n  [@b]",
+        "//\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C",
+    };
+    for (const char* expression : accepted) {
+        SCOPED_TRACE(expression);
+        auto compiled = XPathExpression::Compile(expression);
+        if (auto* error = std::get_if<XPathError>(&compiled))
+            ADD_FAILURE() << error->describe();
+    }
+}
+
+TEST(XPathTest, ListsThePrefixesOfNameTests) {
+    auto compiled = XPathExpression::Compile("//o:Line[@xsi:type = 'x'][o:*]/child::o:Part | //xml:lang | f");
+    ASSERT_TRUE(std::holds_alternative<XPathExpression>(compiled));
+    std::string listed;
+    for (const PrefixUse& use : std::get<XPathExpression>(compiled).prefixes())
+        listed += use.prefix + "@" + std::to_string(use.offset) + " ";
+    EXPECT_EQ(listed, "o@2 xsi@10 o@26 o@38 ");
+}
+
+TEST(XPathTest, SelectsInDocumentOrderFromAnyContext) {
+    Document document;
+    ASSERT_TRUE(document.parseText("<r><a n='1'><b>x</b></a><a n='2'><b>y</b><b>z</b></a></r>"));
+    auto compile = [](const char* text) { return std::get<XPathExpression>(XPathExpression::Compile(text)); };
+    XPathEvaluator evaluator(document);
+
+    std::vector<Node> nodes;
+    ASSERT_FALSE(evaluator.selectAll(compile("//b | //a"), document.documentNode(), nodes));
+    std::string order;
+    for (Node node : nodes)
+        order += node.name() + node.text() + " ";
+    EXPECT_EQ(order, "ax bx ayz by bz ");
+
+    Node second = nodes[2];
+    Node first;
+    ASSERT_FALSE(evaluator.selectFirst(compile("b[last()] | b"), second, first));
+    EXPECT_EQ(first.text(), "y");
+    ASSERT_FALSE(evaluator.selectFirst(compile("c"), second, first));
+    EXPECT_FALSE(first);
+
+    auto error = evaluator.selectFirst(compile("count(b)"), second, first);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("Invalid type"), std::string::npos);
+}
+
+TEST(XPathTest, DescribesWhereItStopped) {
+    XPathError error{"Invalid expression", 6, "//\xD0\x96\xD0\xB8["};
+    EXPECT_EQ(error.characterPosition(), 5u);
+    EXPECT_EQ(error.describe(), "Invalid expression at character 5 of the expression \"//\xD0\x96\xD0\xB8[\".");
+    EXPECT_EQ(XPathError({"Invalid type", std::nullopt, "x"}).describe(), "Invalid type in the expression \"x\".");
+}
+
+} // namespace
+} // namespace quintarel::xml

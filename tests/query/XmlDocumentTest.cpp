@@ -1,0 +1,154 @@
+#include "query/XmlDocument.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace quintarel::xml {
+namespace {
+
+using test::TempDir;
+
+std::string Utf16(std::string_view ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        if (bigEndian)
+            bytes += '\0';
+        bytes += c;
+        if (!bigEndian)
+            bytes += '\0';
+    }
+    return bytes;
+}
+
+struct DecodingCase {
+    const char* label;
+    std::string bytes;
+    std::string text; // the root's text, in UTF-8
+};
+
+TEST(XmlDocumentTest, DecodesByByteOrderMarkOrDeclaration) {
+    const DecodingCase cases[] = {
+        {"UTF-8 without declaration", "<a>\xD0\x96\xC3\xA9</a>", "\xD0\x96\xC3\xA9"},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF<?xml version=\"1.0\"?><a>\xD0\x96</a>", "\xD0\x96"},
+        {"UTF-16 LE with BOM", Utf16("<a>x&#1046;y</a>", false), "x\xD0\x96y"},
+        {"UTF-16 BE with BOM", Utf16("<a>x&#1046;y</a>", true), "x\xD0\x96y"},
+        {"windows-1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><a>\xC6\xE8\xE7\xED\xFC</a>",
+         "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C"},
+        {"ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xE9</a>", "caf\xC3\xA9"},
+    };
+    TempDir folder;
+    for (const DecodingCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Document document;
+        ParseFailure failure;
+        ASSERT_TRUE(document.parseFile(folder.write("doc.xml", c.bytes), &failure)) << failure.describe();
+        EXPECT_EQ(document.root().text(), c.text);
+    }
+}
+
+TEST(XmlDocumentTest, ReportsWhyAFileIsNotADocument) {
+    TempDir folder;
+    Document document;
+    ParseFailure failure;
+
+    EXPECT_FALSE(document.parseFile(folder.path() / "absent.xml", &failure));
+    EXPECT_EQ(failure.kind, ParseFailure::Kind::Missing);
+    EXPECT_EQ(failure.describe(), "file not found");
+
+    EXPECT_FALSE(document.parseFile(folder.path(), &failure));
+    EXPECT_EQ(failure.kind, ParseFailure::Kind::Unreadable);
+
+    EXPECT_FALSE(document.parseFile(folder.write("bad.xml", "<a>\n  <b>\n</a>"), &failure));
+    EXPECT_EQ(failure.kind, ParseFailure::Kind::NotWellFormed);
+    EXPECT_EQ(failure.line, 3);
+    EXPECT_GT(failure.column, 0);
+    EXPECT_NE(failure.describe().find("not well-formed (line 3, column"), std::string::npos) << failure.describe();
+    EXPECT_NE(failure.message.find("mismatch"), std::string::npos) << failure.message;
+    EXPECT_TRUE(document.empty());
+
+    EXPECT_FALSE(document.parseFile(folder.write("empty.xml", ""), &failure));
+    EXPECT_EQ(failure.kind, ParseFailure::Kind::NotWellFormed);
+}
+
+TEST(XmlDocumentTest, RefusesEntityExpansionBombs) {
+    std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE b [<!ENTITY e0 \"lollollollollollollollollollol\">";
+    for (int level = 1; level <= 10; ++level)
+        bomb += "<!ENTITY e" + std::to_string(level) + " \"" + [&] {
+            std::string refs;
+            for (int i = 0; i < 10; ++i)
+                refs += "&e" + std::to_string(level - 1) + ";";
+            return refs;
+        }() + "\">";
+    bomb += "]><b>&e10;</b>";
+    Document document;
+    ParseFailure failure;
+    EXPECT_FALSE(document.parseText(bomb, &failure));
+    EXPECT_EQ(failure.kind, ParseFailure::Kind::LimitExceeded) << failure.describe();
+}
+
+TEST(XmlDocumentTest, ExpandsInternalEntitiesAndNeverReadsExternalOnes) {
+    TempDir folder;
+    auto secret = folder.write("secret.txt", "TOP-SECRET");
+    std::string text = "<!DOCTYPE a [<!ENTITY co \"Acme &amp; Co\"><!ENTITY ext SYSTEM \"" + secret.string() +
+                       "\">]><a><b>&co;</b><c>&ext;</c></a>";
+    Document document;
+    ParseFailure failure;
+    if (document.parseText(text, &failure)) {
+        EXPECT_EQ(document.root().childElement("b").text(), "Acme & Co");
+        EXPECT_EQ(document.root().text().find("TOP-SECRET"), std::string::npos);
+    } else {
+        EXPECT_EQ(failure.describe().find("TOP-SECRET"), std::string::npos);
+    }
+    ASSERT_TRUE(document.parseText("<!DOCTYPE a [<!ENTITY co \"Acme\">]><a>&co; Ltd</a>"));
+    EXPECT_EQ(document.root().text(), "Acme Ltd");
+}
+
+TEST(XmlDocumentTest, TextOfEachKindOfNode) {
+    Document document;
+    ASSERT_TRUE(document.parseText("<r a=' x  y '><e>\n  <f>one</f>\n  <!-- note --><g><![CDATA[ <two> ]]></g>\n"
+                                   "  <?pi data?>three</e></r>"));
+    Node root = document.root();
+    EXPECT_EQ(root.attribute("a").text(), " x  y ");
+    Node e = root.childElement("e");
+    EXPECT_EQ(e.text(), "one <two> three");
+    EXPECT_EQ(document.documentNode().text(), "one <two> three");
+    std::vector<NodeKind> kinds;
+    for (Node child : e.children())
+        kinds.push_back(child.kind());
+    EXPECT_EQ(kinds, (std::vector<NodeKind>{NodeKind::Element, NodeKind::Comment, NodeKind::Element,
+                                            NodeKind::ProcessingInstruction, NodeKind::Text}));
+    EXPECT_EQ(e.children()[1].text(), " note ");
+    EXPECT_EQ(e.children()[3].name(), "pi");
+    EXPECT_EQ(e.children()[3].text(), "data");
+}
+
+TEST(XmlDocumentTest, BuildsSavesAndReadsBack) {
+    TempDir folder;
+    Document built;
+    Node root = built.createRoot("Settings");
+    Node file = root.appendElement("File");
+    file.setAttribute("Checked", "-1");
+    file.setText("C:\\x & <y> \xD0\x96 &amp;");
+    root.appendElement("Empty");
+    auto path = folder.path() / "out.xml";
+    folder.write("out.xml", "previous");
+    ASSERT_EQ(built.save(path), "");
+
+    Document read;
+    ASSERT_TRUE(read.parseFile(path));
+    EXPECT_EQ(read.root().name(), "Settings");
+    Node readFile = read.root().childElement("File");
+    EXPECT_EQ(readFile.attribute("Checked").text(), "-1");
+    EXPECT_EQ(readFile.text(), "C:\\x & <y> \xD0\x96 &amp;");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1); // no temporary left
+}
+
+TEST(XmlDocumentTest, SaveIntoAMissingFolderSaysWhy) {
+    TempDir folder;
+    Document document;
+    document.createRoot("a");
+    EXPECT_NE(document.save(folder.path() / "missing" / "out.xml"), "");
+}
+
+} // namespace
+} // namespace quintarel::xml
