@@ -28,7 +28,8 @@ theirs=(xmlstarlet sel -T -N d=urn:bench:catalog -t -m "//d:Item"
 measure() {
     local samples=()
     for _ in $(seq "$RUNS"); do
-        samples+=("$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)")
+        /usr/bin/time -o "$OUT/time.txt" -f '%e %M' "$@" >/dev/null 2>&1
+        samples+=("$(tail -1 "$OUT/time.txt")")
     done
     printf '%s\n' "${samples[@]}" | sort -n | sed -n "$(((RUNS + 1) / 2))p"
 }

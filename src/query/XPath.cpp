@@ -23,6 +23,46 @@ xmlNodePtr TreeNode(xmlNodePtr node) {
     return reinterpret_cast<xmlNodePtr>(xmlSearchNs(owner->doc, owner, copy->prefix));
 }
 
+bool IsNamed(const xmlChar* name, const std::string& wanted) {
+    return name != nullptr && wanted.compare(reinterpret_cast<const char*>(name)) == 0;
+}
+
+// The first node in document order that the steps select from the context: with child steps only,
+// depth-first in child order meets the results in document order.
+xmlNodePtr FirstOnPath(xmlNodePtr context, const std::vector<SimpleStep>& steps, std::size_t index) {
+    if (index == steps.size())
+        return context;
+    const SimpleStep& step = steps[index];
+    switch (step.kind) {
+    case SimpleStep::Kind::Self:
+        return FirstOnPath(context, steps, index + 1);
+    case SimpleStep::Kind::Attribute:
+        if (context->type != XML_ELEMENT_NODE)
+            return nullptr;
+        for (xmlAttrPtr attribute = context->properties; attribute != nullptr; attribute = attribute->next)
+            if (attribute->ns == nullptr && IsNamed(attribute->name, step.name))
+                return reinterpret_cast<xmlNodePtr>(attribute);
+        return nullptr;
+    case SimpleStep::Kind::Child:
+        break;
+    }
+    if (context->type != XML_ELEMENT_NODE && context->type != XML_DOCUMENT_NODE)
+        return nullptr;
+    std::size_t seen = 0;
+    for (xmlNodePtr child = context->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || child->ns != nullptr || !IsNamed(child->name, step.name))
+            continue;
+        ++seen;
+        if (step.position != 0 && seen != step.position)
+            continue;
+        if (xmlNodePtr found = FirstOnPath(child, steps, index + 1))
+            return found;
+        if (step.position != 0)
+            return nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void XPathExpression::Deleter::operator()(_xmlXPathCompExpr* compiled) const {
@@ -46,6 +86,7 @@ std::variant<XPathExpression, XPathError> XPathExpression::Compile(std::string t
     if (check.error)
         return std::move(*check.error);
     expression.prefixes_ = std::move(check.prefixes);
+    expression.simplePath_ = ParseSimplePath(text);
     expression.text_ = std::move(text);
     return expression;
 }
@@ -96,6 +137,10 @@ std::optional<XPathError> XPathEvaluator::selectAll(const XPathExpression& expre
 
 std::optional<XPathError> XPathEvaluator::selectFirst(const XPathExpression& expression, Node context, Node& node) {
     node = Node();
+    if (expression.simplePath() && context) {
+        node = Node(FirstOnPath(context.raw(), *expression.simplePath(), 0));
+        return std::nullopt;
+    }
     return evaluate(expression, context, [&](const xmlNodeSet& set) {
         if (set.nodeNr > 0)
             node = Node(TreeNode(set.nodeTab[0]));

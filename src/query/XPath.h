@@ -1,5 +1,6 @@
 #pragma once
 
+#include "query/SimplePath.h"
 #include "query/XPathCheck.h"
 #include "query/XPathError.h"
 #include "query/XmlDocument.h"
@@ -29,6 +30,8 @@ public:
     const std::vector<PrefixUse>& prefixes() const { return prefixes_; }
 
     _xmlXPathCompExpr* raw() const { return compiled_.get(); }
+    // Set when the expression is a simple path that can be walked directly.
+    const std::optional<std::vector<SimpleStep>>& simplePath() const { return simplePath_; }
 
 private:
     struct Deleter {
@@ -37,6 +40,7 @@ private:
     std::string text_;
     std::unique_ptr<_xmlXPathCompExpr, Deleter> compiled_;
     std::vector<PrefixUse> prefixes_;
+    std::optional<std::vector<SimpleStep>> simplePath_;
 };
 
 // Evaluates compiled expressions over one document, with namespace prefixes bound as told.

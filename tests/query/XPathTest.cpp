@@ -107,3 +107,44 @@ TEST(XPathTest, DescribesWhereItStopped) {
 
 } // namespace
 } // namespace quintarel::xml
+
+namespace quintarel {
+namespace {
+
+TEST(SimplePathTest, RecognisesOnlyPlainChildAndAttributePaths) {
+    using Kind = SimpleStep::Kind;
+    EXPECT_EQ(
+        ParseSimplePath("Tags/Tag[12]/@x.y"),
+        (std::vector<SimpleStep>{{Kind::Child, "Tags", 0}, {Kind::Child, "Tag", 12}, {Kind::Attribute, "x.y", 0}}));
+    EXPECT_EQ(ParseSimplePath("./\xD0\x96"), (std::vector<SimpleStep>{{}, {Kind::Child, "\xD0\x96", 0}}));
+    for (const char* general :
+         {"",     "/a",     "a//b",  "a/", "..",      "@a/b",     "a[0]", "a[01]", "a[last()]", "p:a",
+          "@p:a", "text()", "a | b", " a", "a[1][2]", "child::a", "*",    "@*",    "1a",        "a[1 ]"})
+        EXPECT_FALSE(ParseSimplePath(general)) << general;
+}
+
+TEST(SimplePathTest, WalksToTheSameNodeAsTheGeneralEvaluator) {
+    xml::Document document;
+    ASSERT_TRUE(document.parseText("<r a='1'><t>x<b/></t><t b='2'><u>1</u><u b='3'>2</u></t><p:t xmlns:p='urn:p' "
+                                   "b='4'/><t><u>3</u><u>4</u><u>5</u></t><t xmlns='urn:d'><u>6</u></t></r>"));
+    auto compile = [](std::string text) { return std::get<xml::XPathExpression>(xml::XPathExpression::Compile(text)); };
+    xml::XPathEvaluator evaluator(document);
+    std::vector<xml::Node> contexts;
+    ASSERT_FALSE(evaluator.selectAll(compile("//node() | //@* | /"), document.documentNode(), contexts));
+    for (const char* path : {"t", "t/u", "t/u[2]", "t[2]/u[2]/@b", "t/@b", "u[3]", "@b", ".", "./u/.", "t[9]", "b"}) {
+        auto fast = compile(path);
+        auto general = compile(std::string("(") + path + ")");
+        ASSERT_TRUE(fast.simplePath()) << path;
+        ASSERT_FALSE(general.simplePath()) << path;
+        for (xml::Node context : contexts) {
+            xml::Node expected;
+            xml::Node actual;
+            ASSERT_FALSE(evaluator.selectFirst(general, context, expected));
+            ASSERT_FALSE(evaluator.selectFirst(fast, context, actual));
+            EXPECT_EQ(actual, expected) << path << " from " << context.name() << " " << context.text();
+        }
+    }
+}
+
+} // namespace
+} // namespace quintarel

@@ -89,18 +89,19 @@ TEST(XmlDocumentTest, RefusesEntityExpansionBombs) {
 TEST(XmlDocumentTest, ExpandsInternalEntitiesAndNeverReadsExternalOnes) {
     TempDir folder;
     auto secret = folder.write("secret.txt", "TOP-SECRET");
-    std::string text = "<!DOCTYPE a [<!ENTITY co \"Acme &amp; Co\"><!ENTITY ext SYSTEM \"" + secret.string() +
-                       "\">]><a><b>&co;</b><c>&ext;</c></a>";
+    auto dtd = folder.write("outside.dtd", "<!ENTITY fromDtd \"FROM-DTD\">");
     Document document;
     ParseFailure failure;
-    if (document.parseText(text, &failure)) {
-        EXPECT_EQ(document.root().childElement("b").text(), "Acme & Co");
-        EXPECT_EQ(document.root().text().find("TOP-SECRET"), std::string::npos);
-    } else {
-        EXPECT_EQ(failure.describe().find("TOP-SECRET"), std::string::npos);
-    }
-    ASSERT_TRUE(document.parseText("<!DOCTYPE a [<!ENTITY co \"Acme\">]><a>&co; Ltd</a>"));
-    EXPECT_EQ(document.root().text(), "Acme Ltd");
+    ASSERT_TRUE(document.parseText("<!DOCTYPE a [<!ENTITY co \"Acme &amp; Co\"><!ENTITY ext SYSTEM \"" +
+                                       secret.string() + "\">]><a><b>&co;</b><c>&ext;</c></a>",
+                                   &failure))
+        << failure.describe();
+    EXPECT_EQ(document.root().childElement("b").text(), "Acme & Co");
+    EXPECT_EQ(document.root().childElement("c").text(), "");
+
+    ASSERT_TRUE(document.parseText("<!DOCTYPE a SYSTEM \"" + dtd.string() + "\"><a>&fromDtd;</a>", &failure))
+        << failure.describe();
+    EXPECT_EQ(document.root().text(), "");
 }
 
 TEST(XmlDocumentTest, TextOfEachKindOfNode) {
