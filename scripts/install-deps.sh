@@ -6,6 +6,7 @@ packages=(
     cmake g++ make pkg-config
     libxml2-dev
     libgtest-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev
 )
 
 missing=()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "about/UAbout.h"
+#include "app/UMain.h"
+#include "authoring/UColumn.h"
+#include "persistence/UFavorites.h"
+#include "results/UExport.h"
+#include "results/UResult.h"
+
+#include <memory>
+#include <string>
+
+namespace quintarel {
+
+// The program's six windows, single instances for its whole life, created in the order of the
+// members and destroyed in the reverse order. The other five are owned by the main window as
+// dialogs but are deleted here, before it.
+struct AppWindows {
+    explicit AppWindows(const std::string& scratchFilePath);
+
+    std::unique_ptr<TfrmMain> frmMain;
+    std::unique_ptr<TfrmColumn> frmColumn;
+    std::unique_ptr<TfrmResult> frmResult;
+    std::unique_ptr<TfrmExport> frmExport;
+    std::unique_ptr<TfrmFavorites> frmFavorites;
+    std::unique_ptr<TfrmAbout> frmAbout;
+};
+
+} // namespace quintarel

@@ -1,0 +1,237 @@
+#include "app/UMain.h"
+
+#include "results/UResult.h"
+#include "ui/ActionBinding.h"
+#include "ui/MessageBoxes.h"
+#include "ui/WaitCursor.h"
+#include "ui_UMain.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <exception>
+
+// Pictures are compiled into the static library; this reference keeps them in the program.
+static void LoadPictures() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace quintarel {
+namespace {
+
+enum Page { kPageFiles = 0, kPageQuery = 1, kPageColumns = 2 };
+
+void SetBold(QWidget* widget, bool bold) {
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+bool AnySelected(const QTreeWidget* list) {
+    return !list->selectedItems().isEmpty();
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(std::string scratchFilePath, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), scratchFilePath_(std::move(scratchFilePath)) {
+    LoadPictures();
+    ui->setupUi(this);
+    bindControls();
+    buildPopupMenus();
+    connectActions();
+    FormCreate();
+    qApp->installEventFilter(this);
+}
+
+TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+}
+
+void TfrmMain::FormCreate() {
+    ui->PageControl->setCurrentIndex(kPageFiles);
+    UpdateControlStates();
+}
+
+void TfrmMain::bindControls() {
+    ui->imgPellucor->setPixmap(QPixmap(":/pictures/logo.png"));
+    ui->imgPellucor->setFixedSize(180, 46);
+    ui->imgPellucor->setAlignment(Qt::AlignCenter);
+    ui->imgPellucor->setToolTip("www.example.com");
+    ui->AAddToFavorites->setIcon(QIcon(":/pictures/favorite-add.png"));
+    ui->AShowFavorites->setIcon(QIcon(":/pictures/favorites.png"));
+
+    ui::BindButtonToAction(ui->btnFile, ui->AAddFile);
+    ui::BindButtonToAction(ui->btnDelete, ui->ADeleteFile);
+    ui->lblSelectAll->bindAction(ui->ASelectAll);
+    ui->lblUnselectAll->bindAction(ui->AUnselectAll);
+    ui->lblInvert->bindAction(ui->AInvert);
+    ui::BindButtonToAction(ui->btnAddCol, ui->AAddColumn);
+    ui::BindButtonToAction(ui->btnEditCol, ui->AEditColumn);
+    ui::BindButtonToAction(ui->btnDelCol, ui->ADeleteColumn);
+    ui::BindButtonToAction(ui->btnMoveColumnDown, ui->AMoveColumnDown);
+    ui::BindButtonToAction(ui->btnMoveColumnUp, ui->AMoveColumnUp);
+    ui::BindButtonToAction(ui->btnShowResult, ui->AShowResult);
+    ui::BindButtonToAction(ui->btnAddToFavorites, ui->AAddToFavorites, true);
+    ui::BindButtonToAction(ui->btnFavorites, ui->AShowFavorites);
+
+    ui->lvFiles->header()->resizeSection(0, 40);
+    ui->lvFiles->header()->resizeSection(1, 515);
+    ui->lvFiles->header()->resizeSection(2, 150);
+    ui->lvColumns->header()->resizeSection(0, 150);
+    ui->Splitter1->setSizes({282, height() - 282});
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
+}
+
+void TfrmMain::buildPopupMenus() {
+    pupFiles_ = new QMenu(this);
+    pupFiles_->setObjectName("pupFiles");
+    pupFiles_->addActions({ui->AAddFile, ui->ADeleteFile});
+    pupFiles_->addSeparator();
+    pupFiles_->addActions({ui->ACheckSelected, ui->AUncheckSelected});
+    pupColumns_ = new QMenu(this);
+    pupColumns_->setObjectName("pupColumns");
+    pupColumns_->addActions({ui->AAddColumn, ui->AEditColumn, ui->ADeleteColumn});
+    pupColumns_->addSeparator();
+    pupColumns_->addActions({ui->AMoveColumnDown, ui->AMoveColumnUp});
+    pupColumns_->addSeparator();
+    pupColumns_->addAction(ui->AShowResult);
+    connect(ui->lvFiles, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pupFiles_->popup(ui->lvFiles->viewport()->mapToGlobal(at)); });
+    connect(ui->lvColumns, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pupColumns_->popup(ui->lvColumns->viewport()->mapToGlobal(at)); });
+}
+
+void TfrmMain::connectActions() {
+    connect(ui->AShowResult, &QAction::triggered, this, [this] { runGuarded([this] { AShowResultExecute(); }); });
+    connect(ui->ANext, &QAction::triggered, this, &TfrmMain::ANextExecute);
+    connect(ui->APrior, &QAction::triggered, this, &TfrmMain::APriorExecute);
+    connect(ui->AExit, &QAction::triggered, this, &TfrmMain::AExitExecute);
+    // AExport has a caption and nothing to do.
+
+    connect(ui->PageControl, &QTabWidget::currentChanged, this, &TfrmMain::PageControlChange);
+    connect(ui->rbFile, &QRadioButton::clicked, this, &TfrmMain::sourceChoiceClicked);
+    connect(ui->rbClipboard, &QRadioButton::clicked, this, &TfrmMain::sourceChoiceClicked);
+    for (QTreeWidget* list : {ui->lvFiles, ui->lvColumns}) {
+        connect(list, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::UpdateControlStates);
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, &TfrmMain::UpdateControlStates);
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmMain::UpdateControlStates);
+    }
+}
+
+void TfrmMain::UpdateControlStates() {
+    const bool files = ui->rbFile->isChecked();
+    const int columnCount = ui->lvColumns->topLevelItemCount();
+    const bool columnSelected = AnySelected(ui->lvColumns);
+    const bool fileSelected = AnySelected(ui->lvFiles);
+    const bool haveFiles = ui->lvFiles->topLevelItemCount() > 0;
+
+    ui->AEditColumn->setEnabled(columnSelected);
+    ui->ADeleteColumn->setEnabled(columnSelected);
+    ui->AShowResult->setEnabled(columnCount > 0);
+    ui->lblAddColumn->setVisible(columnCount == 0);
+    ui->AMoveColumnUp->setEnabled(columnCount >= 2);
+    ui->AMoveColumnDown->setEnabled(columnCount >= 2);
+    ui->AAddFile->setEnabled(files);
+    ui->ADeleteFile->setEnabled(files && fileSelected);
+    ui->ASelectAll->setEnabled(files && haveFiles);
+    ui->AUnselectAll->setEnabled(files && haveFiles);
+    ui->AInvert->setEnabled(files && haveFiles);
+    ui->lvFiles->setEnabled(files);
+    ui->cmbMask->setEnabled(files);
+    ui->cbShowCheckedOnly->setEnabled(files);
+    ui->ACheckSelected->setEnabled(fileSelected);
+    ui->AUncheckSelected->setEnabled(fileSelected);
+    SetBold(ui->rbFile, files);
+    SetBold(ui->rbClipboard, !files);
+}
+
+Query TfrmMain::currentQuery() const {
+    Query query;
+    query.rowExpression = ui->memXPath->toPlainText().replace("\n", "\r\n").toStdString();
+    for (int i = 0; i < ui->lvColumns->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* column = ui->lvColumns->topLevelItem(i);
+        query.columns.push_back({column->text(0).toStdString(), column->text(1).toStdString()});
+    }
+    query.source = ui->rbClipboard->isChecked() ? SourceChoice::Clipboard : SourceChoice::Files;
+    for (int i = 0; i < ui->lvFiles->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* file = ui->lvFiles->topLevelItem(i);
+        query.files.push_back({file->text(1).toStdString(), file->checkState(0) == Qt::Checked});
+    }
+    query.scratchFilePath = scratchFilePath_;
+    return query;
+}
+
+void TfrmMain::PageControlChange() {
+    UpdateControlStates();
+    ui->tvFunctions->hide();
+    ui->lbCodeCompletion->hide();
+}
+
+void TfrmMain::sourceChoiceClicked() {
+    UpdateControlStates();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // The window sees Insert and Delete before the focused control; the key then goes on as usual.
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (widget != nullptr && widget->window() == this && (widget == focus || (focus == nullptr && widget == this)))
+            handleWindowKey(static_cast<QKeyEvent*>(event)->key());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::handleWindowKey(int key) {
+    QAction* action = nullptr;
+    const int page = ui->PageControl->currentIndex();
+    if (key == Qt::Key_Insert)
+        action = page == kPageFiles ? ui->AAddFile : page == kPageColumns ? ui->AAddColumn : nullptr;
+    else if (key == Qt::Key_Delete)
+        action = page == kPageFiles ? ui->ADeleteFile : page == kPageColumns ? ui->ADeleteColumn : nullptr;
+    if (action != nullptr)
+        action->trigger(); // does nothing while the action is disabled
+}
+
+void TfrmMain::AShowResultExecute() {
+    if (result_ == nullptr)
+        return;
+    RunReport report;
+    {
+        ui::WaitCursor wait;
+        report = result_->fillFromRun(currentQuery());
+    }
+    if (report.error) {
+        ui::MessageBoxes::showError(this, QString::fromStdString(report.error->describe()));
+        return;
+    }
+    result_->exec();
+}
+
+void TfrmMain::ANextExecute() {
+    const int page = ui->PageControl->currentIndex();
+    if (page + 1 < ui->PageControl->count())
+        ui->PageControl->setCurrentIndex(page + 1);
+}
+
+void TfrmMain::APriorExecute() {
+    const int page = ui->PageControl->currentIndex();
+    if (page > 0)
+        ui->PageControl->setCurrentIndex(page - 1);
+}
+
+void TfrmMain::AExitExecute() {
+    close();
+}
+
+void TfrmMain::runGuarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        ui::MessageBoxes::showError(this, QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace quintarel

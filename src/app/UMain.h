@@ -1,0 +1,64 @@
+#pragma once
+
+#include "query/Query.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QMenu;
+
+namespace Ui {
+class TfrmMain;
+}
+
+namespace quintarel {
+
+class TfrmResult;
+
+// The main window: the source list, the row expression and the columns, their actions, enabling
+// rules and keys. It owns the working state; the result window shows what a run produced.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(std::string scratchFilePath, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The window "Show result" fills and shows; created after this one.
+    void setResultWindow(TfrmResult* result) { result_ = result; }
+
+    // Re-evaluates which actions are enabled and which controls are shown, from the current state.
+    void UpdateControlStates();
+    // The query as the window holds it at this moment.
+    Query currentQuery() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void bindControls();
+    void connectActions();
+    void buildPopupMenus();
+    void PageControlChange();
+    void sourceChoiceClicked();
+    void handleWindowKey(int key);
+
+    void AShowResultExecute();
+    void ANextExecute();
+    void APriorExecute();
+    void AExitExecute();
+
+    // Runs a user action; any error that escapes it is shown in the standard error box.
+    void runGuarded(const std::function<void()>& action);
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    TfrmResult* result_ = nullptr;
+    std::string scratchFilePath_;
+    QMenu* pupFiles_ = nullptr;
+    QMenu* pupColumns_ = nullptr;
+};
+
+} // namespace quintarel

@@ -1,0 +1,22 @@
+#include "ui/ActionBinding.h"
+
+#include <QAbstractButton>
+#include <QAction>
+
+namespace quintarel::ui {
+
+void BindButtonToAction(QAbstractButton* button, QAction* action, bool showHint) {
+    auto follow = [button, action, showHint] {
+        if (!action->text().isEmpty() || action->icon().isNull())
+            button->setText(action->text());
+        if (!action->icon().isNull())
+            button->setIcon(action->icon());
+        button->setEnabled(action->isEnabled());
+        button->setToolTip(showHint ? action->statusTip() : QString());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, button, follow);
+    QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+}
+
+} // namespace quintarel::ui

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLabel>
+
+class QAction;
+
+namespace quintarel::ui {
+
+// A label drawn as a link (blue, underlined, hand cursor) that reports clicks; bound to an action
+// it shows the action's caption, is enabled with it and triggers it.
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LinkLabel(QWidget* parent = nullptr);
+
+    void bindAction(QAction* action);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+} // namespace quintarel::ui

@@ -1,0 +1,289 @@
+#include "TestFiles.h"
+#include "app/AppWindows.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+using quintarel::AppWindows;
+using quintarel::ui::MessageBoxes;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppWindows> windows_;
+    std::unique_ptr<quintarel::test::TempDir> folder_;
+
+    QWidget* main() const { return windows_->frmMain.get(); }
+    template <typename T> T* find(const char* name) const {
+        T* found = main()->findChild<T*>(name);
+        if (found == nullptr)
+            qFatal("no %s", name);
+        return found;
+    }
+    QAction* action(const char* name) const { return find<QAction>(name); }
+
+    QTreeWidgetItem* addFile(const QString& path, bool checked = true) {
+        auto* list = find<QTreeWidget>("lvFiles");
+        auto* item = new QTreeWidgetItem({QString::number(list->topLevelItemCount() + 1), path, QString()});
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        list->addTopLevelItem(item);
+        return item;
+    }
+    QTreeWidgetItem* addColumn(const QString& name, const QString& xpath) {
+        auto* item = new QTreeWidgetItem({name, xpath});
+        find<QTreeWidget>("lvColumns")->addTopLevelItem(item);
+        return item;
+    }
+    void showPage(int index) { find<QTabWidget>("PageControl")->setCurrentIndex(index); }
+
+private slots:
+    void init() {
+        folder_ = std::make_unique<quintarel::test::TempDir>();
+        windows_ = std::make_unique<AppWindows>((folder_->path() / "Temp.xml").string());
+        main()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main()));
+        MessageBoxes::takeLastShown();
+    }
+    void cleanup() {
+        windows_.reset();
+        folder_.reset();
+    }
+
+    void startsOnTheFilesPageWithNothingChosen() {
+        QCOMPARE(main()->windowTitle(), QString("Quintarel v1.0"));
+        QCOMPARE(main()->size(), QSize(800, 600));
+        QCOMPARE(main()->minimumSize(), QSize(800, 500));
+        QCOMPARE(find<QTabWidget>("PageControl")->currentIndex(), 0);
+        QVERIFY(find<QRadioButton>("rbFile")->isChecked());
+        QVERIFY(find<QRadioButton>("rbFile")->font().bold());
+        QVERIFY(!find<QRadioButton>("rbClipboard")->font().bold());
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[  ]"));
+        QVERIFY(find<QLabel>("lblAddColumn")->isVisible() == false); // not on the visible page
+        QVERIFY(!find<QLabel>("lblAddColumn")->isHidden());
+        for (const char* hidden : {"cmbMask", "cbShowCheckedOnly", "pnlStrings", "lbCodeCompletion", "tvFunctions"})
+            QVERIFY2(find<QWidget>(hidden)->isHidden(), hidden);
+        const QString captions[] = {"TfrmColumn", "TfrmResult", "TfrmExport", "TfrmFavorites", "TfrmAbout"};
+        const QString titles[] = {"Column", "Result", "Export", "Favorites", QString::fromUtf8("О программе")};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(find<QWidget>(captions[i].toUtf8().constData())->windowTitle(), titles[i]);
+    }
+
+    void actionsCarryTheirCaptionsAndButtonsFollowThem() {
+        QCOMPARE(main()->findChildren<QAction*>(QRegularExpression("^A[A-Z]")).size(), 19);
+        QCOMPARE(action("AAddFile")->text(), QString("Add file ..."));
+        QCOMPARE(action("AMoveColumnDown")->statusTip(), QString("Move the column down"));
+        QCOMPARE(find<QPushButton>("btnShowResult")->text(), QString("Show result"));
+        QVERIFY(find<QPushButton>("btnShowResult")->font().bold());
+        QCOMPARE(find<QWidget>("btnAddToFavorites")->toolTip(), QString("Add to favorites"));
+        QCOMPARE(find<QPushButton>("btnFile")->toolTip(), QString());
+        action("AShowResult")->setText("Run it");
+        QCOMPARE(find<QPushButton>("btnShowResult")->text(), QString("Run it"));
+
+        QStringList files;
+        for (QAction* item : find<QMenu>("pupFiles")->actions())
+            files << (item->isSeparator() ? "-" : item->objectName());
+        QCOMPARE(files, QStringList({"AAddFile", "ADeleteFile", "-", "ACheckSelected", "AUncheckSelected"}));
+        QStringList columns;
+        for (QAction* item : find<QMenu>("pupColumns")->actions())
+            columns << (item->isSeparator() ? "-" : item->objectName());
+        QCOMPARE(columns, QStringList({"AAddColumn", "AEditColumn", "ADeleteColumn", "-", "AMoveColumnDown",
+                                       "AMoveColumnUp", "-", "AShowResult"}));
+    }
+
+    void enablingRulesFollowTheState_data() {
+        QTest::addColumn<bool>("clipboard");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("fileSelected");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("columnSelected");
+        // Expected, in order: AEditColumn/ADeleteColumn, AShowResult, lblAddColumn shown, moves, AAddFile,
+        // ADeleteFile, links, lvFiles, check/uncheck selected.
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing") << false << 0 << false << 0 << false << "0010100100";
+        QTest::newRow("one column") << false << 0 << false << 1 << false << "0100100100";
+        QTest::newRow("two columns, one selected") << false << 0 << false << 2 << true << "1101100100";
+        QTest::newRow("files, none selected") << false << 2 << false << 0 << false << "0010101100";
+        QTest::newRow("file selected") << false << 2 << true << 0 << false << "0010111111";
+        QTest::newRow("clipboard with a selected file") << true << 2 << true << 0 << false << "0010000011";
+        QTest::newRow("clipboard, nothing selected") << true << 2 << false << 3 << true << "1101000000";
+    }
+    void enablingRulesFollowTheState() {
+        QFETCH(bool, clipboard);
+        QFETCH(int, files);
+        QFETCH(bool, fileSelected);
+        QFETCH(int, columns);
+        QFETCH(bool, columnSelected);
+        QFETCH(QString, expected);
+        for (int i = 0; i < files; ++i)
+            addFile(QString("f%1.xml").arg(i))->setSelected(fileSelected && i == 0);
+        for (int i = 0; i < columns; ++i)
+            addColumn(QString("c%1").arg(i), "")->setSelected(columnSelected && i == 0);
+        auto* choice = find<QRadioButton>(clipboard ? "rbClipboard" : "rbFile");
+        QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2));
+
+        auto bit = [](bool value) { return value ? '1' : '0'; };
+        QString actual;
+        actual += bit(action("AEditColumn")->isEnabled() && action("ADeleteColumn")->isEnabled());
+        actual += bit(action("AShowResult")->isEnabled());
+        actual += bit(!find<QLabel>("lblAddColumn")->isHidden());
+        actual += bit(action("AMoveColumnUp")->isEnabled() && action("AMoveColumnDown")->isEnabled());
+        actual += bit(action("AAddFile")->isEnabled());
+        actual += bit(action("ADeleteFile")->isEnabled());
+        actual += bit(action("ASelectAll")->isEnabled() && action("AUnselectAll")->isEnabled() &&
+                      action("AInvert")->isEnabled() && find<QWidget>("lblInvert")->isEnabled());
+        actual += bit(find<QWidget>("lvFiles")->isEnabled() && find<QWidget>("cmbMask")->isEnabled());
+        actual += bit(action("ACheckSelected")->isEnabled());
+        actual += bit(action("AUncheckSelected")->isEnabled());
+        QCOMPARE(actual, expected);
+        QCOMPARE(find<QRadioButton>("rbClipboard")->font().bold(), clipboard);
+        QCOMPARE(find<QRadioButton>("rbFile")->font().bold(), !clipboard);
+        QCOMPARE(find<QPushButton>("btnDelete")->isEnabled(), action("ADeleteFile")->isEnabled());
+    }
+
+    void insertAndDeleteRunTheActionsOfThePage() {
+        QSignalSpy addedFile(action("AAddFile"), &QAction::triggered);
+        QSignalSpy deletedFile(action("ADeleteFile"), &QAction::triggered);
+        QSignalSpy addedColumn(action("AAddColumn"), &QAction::triggered);
+        QSignalSpy deletedColumn(action("ADeleteColumn"), &QAction::triggered);
+
+        auto* files = find<QTreeWidget>("lvFiles");
+        files->setFocus();
+        QTest::keyClick(files, Qt::Key_Insert);
+        QTest::keyClick(files, Qt::Key_Delete); // nothing selected: the action is disabled
+        QCOMPARE(addedFile.count(), 1);
+        QCOMPARE(deletedFile.count(), 0);
+        addFile("a.xml")->setSelected(true);
+        QTest::keyClick(files, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(deletedFile.count(), 1);
+
+        showPage(1);
+        auto* editor = find<QPlainTextEdit>("memXPath");
+        editor->setFocus();
+        editor->setPlainText("//ab");
+        editor->moveCursor(QTextCursor::Start);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Insert);
+        QCOMPARE(editor->toPlainText(), QString("/ab"));
+        QCOMPARE(addedFile.count() + addedColumn.count() + deletedFile.count() + deletedColumn.count(), 2);
+
+        showPage(2);
+        auto* columns = find<QTreeWidget>("lvColumns");
+        columns->setFocus();
+        QTest::keyClick(columns, Qt::Key_Delete);
+        QCOMPARE(deletedColumn.count(), 0);
+        addColumn("n", "")->setSelected(true);
+        QTest::keyClick(columns, Qt::Key_Insert);
+        QTest::keyClick(columns, Qt::Key_Delete);
+        QCOMPARE(addedColumn.count(), 1);
+        QCOMPARE(deletedColumn.count(), 1);
+    }
+
+    void pageChangeHidesTheFloatingLists() {
+        find<QWidget>("tvFunctions")->show();
+        find<QWidget>("lbCodeCompletion")->show();
+        addColumn("n", "");
+        QTest::mouseClick(find<QTabWidget>("PageControl")->tabBar(), Qt::LeftButton, {},
+                          find<QTabWidget>("PageControl")->tabBar()->tabRect(2).center());
+        QCOMPARE(find<QTabWidget>("PageControl")->currentIndex(), 2);
+        QVERIFY(find<QWidget>("tvFunctions")->isHidden());
+        QVERIFY(find<QWidget>("lbCodeCompletion")->isHidden());
+        QVERIFY(find<QLabel>("lblAddColumn")->isHidden());
+    }
+
+    void nextAndPriorStopAtTheEnds() {
+        auto* pages = find<QTabWidget>("PageControl");
+        action("APrior")->trigger();
+        QCOMPARE(pages->currentIndex(), 0);
+        action("ANext")->trigger();
+        action("ANext")->trigger();
+        action("ANext")->trigger();
+        QCOMPARE(pages->currentIndex(), 2);
+        action("APrior")->trigger();
+        QCOMPARE(pages->currentIndex(), 1);
+    }
+
+    void exitClosesTheWindow() {
+        action("AExport")->trigger();
+        QVERIFY(main()->isVisible());
+        action("AExit")->trigger();
+        QVERIFY(!main()->isVisible());
+    }
+
+    void showResultFillsTheGridAndShowsIt() {
+        addFile(QString::fromStdString(folder_->write("one.xml", "<r><i n='a'>1</i><i n='b'>2</i></r>").string()));
+        addFile(QString::fromStdString(folder_->write("skip.xml", "<r><i n='x'>9</i></r>").string()), false);
+        addFile(QString::fromStdString(folder_->write("two.xml", "<r xmlns='urn:x'><i n='c'>3</i></r>").string()));
+        find<QPlainTextEdit>("memXPath")->setPlainText("\n  //i\n");
+        addColumn("Name", "@n");
+        addColumn("Self", "");
+        showPage(2);
+
+        QStringList seen;
+        QString total;
+        QTimer::singleShot(0, this, [&] {
+            auto* result = windows_->frmResult.get();
+            QVERIFY(result->isVisible());
+            QCOMPARE(result->windowTitle(), QString("Result"));
+            auto* grid = result->findChild<QTableView*>("lvResult");
+            auto* model = grid->model();
+            for (int column = 0; column < model->columnCount(); ++column)
+                seen << model->headerData(column, Qt::Horizontal).toString() + "/" +
+                            QString::number(grid->columnWidth(column));
+            for (int row = 0; row < model->rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < model->columnCount(); ++column)
+                    cells << model->index(row, column).data().toString();
+                seen << cells.join(",");
+            }
+            total = result->findChild<QLabel*>("lblTotal")->text();
+            QVERIFY(result->findChild<QPushButton*>("btnExport")->isEnabled());
+            QTest::keyClick(grid, Qt::Key_Escape); // no key closes the window
+            QVERIFY(result->isVisible());
+            QTest::mouseClick(result->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+        });
+        QTest::mouseClick(find<QPushButton>("btnShowResult"), Qt::LeftButton);
+
+        QCOMPARE(seen, QStringList({QString::fromUtf8("№/40"), "Name/200", "Self/200", "1,a,1", "2,b,2", "3,c,3"}));
+        QCOMPARE(total, QString("3"));
+        QVERIFY(!windows_->frmResult->isVisible());
+        QVERIFY(!MessageBoxes::takeLastShown());
+    }
+
+    void aRejectedExpressionShowsTheErrorBoxAndNoResult() {
+        addFile(QString::fromStdString(folder_->write("one.xml", "<r><i>1</i></r>").string()));
+        find<QPlainTextEdit>("memXPath")->setPlainText("//i[");
+        addColumn("Self", "");
+        bool resultShown = false;
+        QTimer::singleShot(0, this, [&] {
+            resultShown = windows_->frmResult->isVisible();
+            windows_->frmResult->reject();
+        });
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        action("AShowResult")->trigger();
+        auto shown = MessageBoxes::takeLastShown();
+        QVERIFY(shown);
+        QCOMPARE(shown->icon, QMessageBox::Critical);
+        QCOMPARE(shown->text, QString("Invalid expression at character 5 of the expression \"//i[\"."));
+        QTest::qWait(0);
+        QVERIFY(!resultShown);
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//i["));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
