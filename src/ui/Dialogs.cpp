@@ -1,0 +1,57 @@
+#include "ui/Dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+
+namespace quintarel::ui {
+namespace {
+
+std::optional<QStringList> nextOpenFileNames;
+std::optional<QString> nextSaveFileName;
+std::optional<std::optional<QString>> nextInputText;
+
+template <typename T> std::optional<T> Take(std::optional<T>& answer) {
+    return std::exchange(answer, std::nullopt);
+}
+
+} // namespace
+
+QStringList Dialogs::openFileNames(QWidget* parent, const QString& folder, const QString& filter) {
+    if (auto answer = Take(nextOpenFileNames))
+        return *answer;
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setSizeGripEnabled(true);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+QString Dialogs::saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) {
+    if (auto answer = Take(nextSaveFileName))
+        return *answer;
+    QFileDialog dialog(parent, QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                   : QString();
+}
+
+std::optional<QString> Dialogs::inputText(QWidget* parent, const QString& title, const QString& prompt) {
+    if (auto answer = Take(nextInputText))
+        return *answer;
+    bool accepted = false;
+    QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &accepted);
+    return accepted ? std::optional<QString>(text) : std::nullopt;
+}
+
+void Dialogs::setNextOpenFileNames(const QStringList& files) {
+    nextOpenFileNames = files;
+}
+void Dialogs::setNextSaveFileName(const QString& file) {
+    nextSaveFileName = file;
+}
+void Dialogs::setNextInputText(const std::optional<QString>& text) {
+    nextInputText = text;
+}
+
+} // namespace quintarel::ui

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace quintarel::ui {
+
+// The open and save dialogs and the one-line input dialog, reached only through here so that a
+// test can answer them in advance instead of meeting a modal window.
+class Dialogs {
+public:
+    // The chosen files, or an empty list when cancelled. `filter` uses Qt's ";;" form.
+    static QStringList openFileNames(QWidget* parent, const QString& folder, const QString& filter);
+    // The chosen file name, or an empty text when cancelled. Asks before overwriting.
+    static QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix);
+    // The text entered, or nothing when cancelled.
+    static std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& prompt);
+
+    // Test seams: the next dialog of that kind is not shown and returns this answer.
+    static void setNextOpenFileNames(const QStringList& files);
+    static void setNextSaveFileName(const QString& file);
+    static void setNextInputText(const std::optional<QString>& text);
+};
+
+} // namespace quintarel::ui
