@@ -4,12 +4,13 @@
 
 namespace quintarel {
 
-bool LoadDocument(QueryDocument* target, const std::filesystem::path& path, LoadFailure* failure) {
+bool LoadDocument(QueryDocument* target, const std::filesystem::path& path, LoadFailure* failure,
+                  xml::Decoding decoding) {
     if (target == nullptr)
         return false;
     target->prefixes.clear();
     try {
-        if (!target->document.parseFile(path, failure))
+        if (!target->document.parseFile(path, failure, decoding))
             return false;
         target->prefixes = target->document.detachDefaultNamespaces();
         target->document.indexForQueries();

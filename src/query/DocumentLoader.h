@@ -21,6 +21,7 @@ using LoadFailure = xml::ParseFailure;
 // file's content. Never shows or throws anything: false when no target is given, the file is
 // missing or unreadable, not well-formed, or past the parser's safety limits; `failure` (when
 // given) keeps the reason, and the target is then empty.
-bool LoadDocument(QueryDocument* target, const std::filesystem::path& path, LoadFailure* failure = nullptr);
+bool LoadDocument(QueryDocument* target, const std::filesystem::path& path, LoadFailure* failure = nullptr,
+                  xml::Decoding decoding = xml::Decoding::ByDeclaration);
 
 } // namespace quintarel

@@ -155,6 +155,9 @@ RunReport RunQuery(const Query& query, ResultTable& table, RunProgress* progress
                 paths.push_back(source.path);
     }
 
+    // The scratch file holds the clipboard's text as we wrote it: UTF-8, whatever its declaration says.
+    const xml::Decoding decoding =
+        query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration;
     std::set<std::string> declaredPrefixes;
     bool evaluatedAny = false;
     try {
@@ -168,7 +171,7 @@ RunReport RunQuery(const Query& query, ResultTable& table, RunProgress* progress
                 progress->sourceStarted(i, paths.size(), paths[i]);
             }
             LoadFailure failure;
-            if (!LoadDocument(&document, paths[i], &failure)) {
+            if (!LoadDocument(&document, paths[i], &failure, decoding)) {
                 report.skipped.push_back({paths[i], failure.describe()});
             } else {
                 evaluatedAny = true;

@@ -12,53 +12,10 @@
 namespace quintarel::xml {
 namespace {
 
-// Entities are expanded in place (an entity reference node would hide its text from XPath);
-// nothing is fetched from the network; blank text between elements is not kept, as a DOM that
-// ignores white space does; long files report true line numbers. Limits against entity bombs
-// and oversized nodes stay on: no XML_PARSE_HUGE.
-constexpr int kParseOptions =
-    XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
-
 struct ParserContextDeleter {
     void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
 };
 using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
-
-bool IsLimitError(int code) {
-    return code == XML_ERR_ENTITY_LOOP || code == XML_ERR_NAME_TOO_LONG || code == XML_ERR_NO_MEMORY;
-}
-
-ParseFailure FailureFrom(const detail::ErrorCapture& capture, const xmlParserCtxtPtr context) {
-    ParseFailure failure;
-    const xmlError* error = capture.first();
-    if (error == nullptr && context != nullptr && context->lastError.code != XML_ERR_OK)
-        error = &context->lastError;
-    if (error == nullptr) {
-        failure.message = "the document is empty or not XML";
-        return failure;
-    }
-    failure.message = error == capture.first() ? capture.message() : detail::TrimMessage(error->message);
-    failure.line = error->line;
-    failure.column = error->int2;
-    std::string lowered = failure.message;
-    for (char& c : lowered)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool limit = IsLimitError(error->code) || lowered.find("huge") != std::string::npos ||
-                 lowered.find("limit") != std::string::npos || lowered.find("amplification") != std::string::npos;
-    failure.kind = limit ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
-    return failure;
-}
-
-int ReadFromFile(void* file, char* buffer, int length) {
-    size_t count = std::fread(buffer, 1, static_cast<size_t>(length), static_cast<std::FILE*>(file));
-    if (count == 0 && std::ferror(static_cast<std::FILE*>(file)))
-        return -1;
-    return static_cast<int>(count);
-}
-
-int CloseFile(void*) {
-    return 0;
-} // the caller owns and closes the file
 
 } // namespace
 
@@ -104,23 +61,15 @@ void Document::clear() {
     doc_ = nullptr;
 }
 
-bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failure) {
+bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failure, Decoding decoding) {
     clear();
     ParseFailure local;
     ParseFailure& reason = failure != nullptr ? *failure : local;
-    std::error_code statError;
-    auto status = std::filesystem::status(path, statError);
-    if (!std::filesystem::exists(status)) {
-        reason = {ParseFailure::Kind::Missing, "file not found", 0, 0};
-        return false;
-    }
-    if (std::filesystem::is_directory(status)) {
-        reason = {ParseFailure::Kind::Unreadable, std::strerror(EISDIR), 0, 0};
-        return false;
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    int kind = 0;
+    detail::SourceFile file = detail::OpenSource(path, kind, reason.message);
     if (!file) {
-        reason = {ParseFailure::Kind::Unreadable, std::strerror(errno), 0, 0};
+        reason.kind = static_cast<ParseFailure::Kind>(kind);
+        reason.line = reason.column = 0;
         return false;
     }
     detail::ErrorCapture capture;
@@ -129,7 +78,9 @@ bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failur
         reason = {ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
         return false;
     }
-    doc_ = xmlCtxtReadIO(context.get(), ReadFromFile, CloseFile, file.get(), path.c_str(), nullptr, kParseOptions);
+    const bool utf8 = decoding == Decoding::Utf8;
+    doc_ = xmlCtxtReadIO(context.get(), detail::ReadFromSource, detail::KeepSourceOpen, file.get(), path.c_str(),
+                         utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
     if (doc_ != nullptr && std::ferror(file.get())) {
         clear();
         reason = {ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};
@@ -137,7 +88,7 @@ bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failur
     }
     if (doc_ == nullptr || !context->wellFormed) {
         clear();
-        reason = FailureFrom(capture, context.get());
+        reason = detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
         return false;
     }
     return true;
@@ -157,12 +108,12 @@ bool Document::parseText(std::string_view text, ParseFailure* failure) {
             *failure = {ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
         return false;
     }
-    doc_ =
-        xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions);
+    doc_ = xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                             detail::kParseOptions);
     if (doc_ == nullptr || !context->wellFormed) {
         clear();
         if (failure != nullptr)
-            *failure = FailureFrom(capture, context.get());
+            *failure = detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
         return false;
     }
     return true;

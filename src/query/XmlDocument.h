@@ -25,6 +25,12 @@ struct ParseFailure {
     std::string describe() const;
 };
 
+// How a file's bytes become text.
+enum class Decoding {
+    ByDeclaration, // by the byte-order mark or the XML declaration; UTF-8 without either
+    Utf8,          // always UTF-8, whatever the declaration names (text we wrote ourselves)
+};
+
 // A prefix declared in a document and the namespace it stands for.
 using PrefixDeclaration = std::pair<std::string, std::string>;
 
@@ -42,7 +48,8 @@ public:
     // Internal entities are expanded; nothing outside the file is read. On success the previous
     // content is replaced and the result is true; on failure the document is left empty, `failure`
     // (when given) says why, and the result is false.
-    bool parseFile(const std::filesystem::path& path, ParseFailure* failure = nullptr);
+    bool parseFile(const std::filesystem::path& path, ParseFailure* failure = nullptr,
+                   Decoding decoding = Decoding::ByDeclaration);
     // The same for text already in memory (UTF-8 unless its declaration says otherwise).
     bool parseText(std::string_view text, ParseFailure* failure = nullptr);
 

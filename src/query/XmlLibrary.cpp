@@ -1,5 +1,10 @@
 #include "query/XmlLibrary.h"
 
+#include "query/XmlDocument.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace quintarel::xml::detail {
@@ -55,6 +60,67 @@ std::string TrimMessage(const char* message) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
     return text;
+}
+
+namespace {
+
+bool IsLimitError(int code) {
+    return code == XML_ERR_ENTITY_LOOP || code == XML_ERR_NAME_TOO_LONG || code == XML_ERR_NO_MEMORY;
+}
+
+} // namespace
+
+ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) {
+    ParseFailure failure;
+    const xmlError* error = capture.first();
+    if (error == nullptr && fallback != nullptr && fallback->code != XML_ERR_OK)
+        error = fallback;
+    if (error == nullptr) {
+        failure.message = "the document is empty or not XML";
+        return failure;
+    }
+    failure.message = error == capture.first() ? capture.message() : TrimMessage(error->message);
+    failure.line = error->line;
+    failure.column = error->int2;
+    std::string lowered = failure.message;
+    for (char& c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool limit = IsLimitError(error->code) || lowered.find("huge") != std::string::npos ||
+                 lowered.find("limit") != std::string::npos || lowered.find("amplification") != std::string::npos;
+    failure.kind = limit ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
+    return failure;
+}
+
+SourceFile OpenSource(const std::filesystem::path& path, int& failureKind, std::string& message) {
+    std::error_code error;
+    auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        failureKind = static_cast<int>(ParseFailure::Kind::Missing);
+        message = "file not found";
+        return nullptr;
+    }
+    if (std::filesystem::is_directory(status)) {
+        failureKind = static_cast<int>(ParseFailure::Kind::Unreadable);
+        message = std::strerror(EISDIR);
+        return nullptr;
+    }
+    SourceFile file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        failureKind = static_cast<int>(ParseFailure::Kind::Unreadable);
+        message = std::strerror(errno);
+    }
+    return file;
+}
+
+int ReadFromSource(void* file, char* buffer, int length) {
+    size_t count = std::fread(buffer, 1, static_cast<size_t>(length), static_cast<std::FILE*>(file));
+    if (count == 0 && std::ferror(static_cast<std::FILE*>(file)))
+        return -1;
+    return static_cast<int>(count);
+}
+
+int KeepSourceOpen(void*) {
+    return 0;
 }
 
 } // namespace quintarel::xml::detail

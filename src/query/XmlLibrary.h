@@ -2,12 +2,17 @@
 
 // Internal to the XML service layer: the one header that brings in the library's own headers.
 
+#include "query/XmlDocument.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,5 +48,28 @@ private:
 
 // Text of an error message without the line break the library ends it with.
 std::string TrimMessage(const char* message);
+
+// Why a parse failed: the first error captured, else the parser's last one.
+ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback);
+
+// Parser options shared by everything that reads sources. Entities are expanded in place (an
+// entity reference node would hide its text from XPath); nothing is fetched from the network;
+// blank text between elements is not kept, as a DOM that ignores white space does; long files
+// report true line numbers. Limits against entity bombs and oversized nodes stay on: no
+// XML_PARSE_HUGE.
+constexpr int kParseOptions =
+    XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using SourceFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a source for reading, or says why it cannot be read (as a ParseFailure's kind and message).
+SourceFile OpenSource(const std::filesystem::path& path, int& failureKind, std::string& message);
+
+// Read and close callbacks for the library's parsers over an open SourceFile (closing is the owner's).
+int ReadFromSource(void* file, char* buffer, int length);
+int KeepSourceOpen(void* file);
 
 } // namespace quintarel::xml::detail

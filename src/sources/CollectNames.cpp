@@ -1,0 +1,57 @@
+#include "sources/CollectNames.h"
+
+#include "query/XmlScan.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quintarel {
+namespace {
+
+constexpr std::size_t kSourcesToHarvest = 11;
+
+bool IsNamespaceDeclaration(std::string_view name) {
+    if (name.size() < 5)
+        return false;
+    std::string lowered(name.substr(0, 5));
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lowered == "xmlns";
+}
+
+} // namespace
+
+void CollectNames(const std::filesystem::path& path, xml::Decoding decoding, SourceNames& names,
+                  const std::atomic<bool>* cancel) {
+    // A file that does not parse contributes nothing, as if it had been loaded whole first.
+    SourceNames found;
+    bool stopped = false;
+    auto failure = xml::ScanElements(
+        path, decoding, [&](std::string_view element, const std::vector<std::string_view>& attributes) {
+            found.elements.add(element);
+            for (auto attribute = attributes.rbegin(); attribute != attributes.rend(); ++attribute)
+                if (!IsNamespaceDeclaration(*attribute))
+                    found.attributes.add(*attribute);
+            stopped = cancel != nullptr && cancel->load(std::memory_order_relaxed);
+            return !stopped;
+        });
+    if (failure || stopped)
+        return;
+    for (const std::string& element : found.elements.names())
+        names.elements.add(element);
+    for (const std::string& attribute : found.attributes.names())
+        names.attributes.add(attribute);
+}
+
+SourceNames CollectNamesOfSources(const std::vector<std::string>& paths, xml::Decoding decoding,
+                                  const std::atomic<bool>* cancel) {
+    SourceNames names;
+    for (std::size_t i = 0; i < paths.size() && i < kSourcesToHarvest; ++i) {
+        if (cancel != nullptr && cancel->load())
+            break;
+        CollectNames(paths[i], decoding, names, cancel);
+    }
+    return names;
+}
+
+} // namespace quintarel

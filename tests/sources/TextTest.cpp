@@ -1,0 +1,109 @@
+#include "TestFiles.h"
+#include "results/TextOrder.h"
+#include "sources/FileTime.h"
+#include "sources/TextDecoder.h"
+#include "sources/XmlLexer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace quintarel {
+namespace {
+
+TEST(TextOrderTest, FoldsOnlyAsciiLetters) {
+    struct Case {
+        const char* left;
+        const char* right;
+        int sign;
+    };
+    const Case cases[] = {
+        {"abc", "ABC", 0}, {"a", "B", -1},        {"b", "A", 1},
+        {"10", "9", -1},   {"ab", "abc", -1},     {"", "", 0},
+        {"_", "a", 1},     {"Z", "\xC3\xA9", -1}, {"\xD0\x96", "\xD0\xB6", -1}, // Cyrillic capital and small Zhe differ
+    };
+    for (const Case& c : cases) {
+        const int result = CompareText(c.left, c.right);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.left << " vs " << c.right;
+    }
+}
+
+TEST(FileTimeTest, FormatsLocalTimeAtTwoSecondResolution) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(FormatFileTime(1781834645, ':'), "2026.06.19 02:04:04");
+    EXPECT_EQ(FormatFileTime(1781834644, '.'), "2026.06.19 02.04.04");
+    test::TempDir folder;
+    EXPECT_TRUE(FileTimeText(folder.write("a.xml", "<a/>"), ':'));
+    EXPECT_FALSE(FileTimeText(folder.path() / "missing.xml", ':'));
+    EXPECT_FALSE(FileTimeText(folder.path(), ':'));
+}
+
+TEST(TextDecoderTest, DetectsTheEncodingAsTheParserDoes) {
+    struct Case {
+        std::string head;
+        std::string name;
+        std::size_t mark;
+    };
+    const Case cases[] = {
+        {"<a/>", "UTF-8", 0},
+        {"\xEF\xBB\xBF<a/>", "UTF-8", 3},
+        {"\xFF\xFE<\0", "UTF-16LE", 2},
+        {"\xFE\xFF\0<", "UTF-16BE", 2},
+        {std::string("<\0?\0x\0", 6), "UTF-16LE", 0},
+        {std::string("\0<\0?\0x", 6), "UTF-16BE", 0},
+        {"<?xml version='1.0' encoding='windows-1251'?><a/>", "windows-1251", 0},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", "UTF-8", 0},
+        {"<?xml version=\"1.0\"?><a encoding='x'/>", "UTF-8", 0},
+    };
+    for (const Case& c : cases) {
+        DetectedEncoding detected = DetectXmlEncoding(c.head);
+        EXPECT_EQ(detected.name, c.name) << c.head;
+        EXPECT_EQ(detected.byteOrderMark, c.mark) << c.head;
+    }
+}
+
+TEST(TextDecoderTest, DecodesPieceByPiece) {
+    TextDecoder cyrillic("windows-1251");
+    EXPECT_EQ(cyrillic.decode("\xC6\xE8", false) + cyrillic.decode("\xE7", true), "\xD0\x96\xD0\xB8\xD0\xB7");
+
+    TextDecoder utf16("UTF-16LE");
+    const std::string bytes("\x16\x04\x38\x04", 4);
+    std::string text = utf16.decode(bytes.substr(0, 3), false);
+    text += utf16.decode(bytes.substr(3), true);
+    EXPECT_EQ(text, "\xD0\x96\xD0\xB8");
+
+    TextDecoder utf8("UTF-8");
+    EXPECT_EQ(utf8.decode("a\xFF"
+                          "b",
+                          true),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(utf8.decode("\xD0", false), "");
+    EXPECT_EQ(utf8.decode("\x96", true), "\xD0\x96");
+}
+
+std::string Kinds(std::u16string_view line, XmlLexState& state) {
+    static const char* const names[] = {"M", "N", "V", "C", "D", "P"};
+    std::string text;
+    for (const XmlToken& token : LexXmlLine(line, state))
+        text += std::string(names[static_cast<int>(token.kind)]) + std::to_string(token.start) + "+" +
+                std::to_string(token.length) + " ";
+    return text;
+}
+
+TEST(XmlLexerTest, ColoursMarkupAcrossLines) {
+    XmlLexState state = XmlLexState::Content;
+    EXPECT_EQ(Kinds(u"<a b='1' c=\"x\">text</a>", state), "M0+2 N3+1 M4+1 V5+3 N9+1 M10+1 V11+3 M14+1 M19+3 M22+1 ");
+    EXPECT_EQ(state, XmlLexState::Content);
+    EXPECT_EQ(Kinds(u"<!-- one", state), "C0+8 ");
+    EXPECT_EQ(state, XmlLexState::Comment);
+    EXPECT_EQ(Kinds(u"two --><b/>", state), "C0+7 M7+2 M9+2 ");
+    EXPECT_EQ(Kinds(u"<x v='multi", state), "M0+2 N3+1 M4+1 V5+6 ");
+    EXPECT_EQ(state, XmlLexState::SingleQuoted);
+    EXPECT_EQ(Kinds(u"line'/><![CDATA[<no>]]><?pi x?>", state), "V0+5 M5+2 D7+16 P23+8 ");
+    EXPECT_EQ(state, XmlLexState::Content);
+}
+
+} // namespace
+} // namespace quintarel
