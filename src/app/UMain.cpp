@@ -1,6 +1,9 @@
 #include "app/UMain.h"
 
 #include "results/UResult.h"
+#include "sources/FileListPage.h"
+#include "sources/PreviewPane.h"
+#include "sources/XmlPreview.h"
 #include "ui/ActionBinding.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
@@ -38,6 +41,7 @@ TfrmMain::TfrmMain(std::string scratchFilePath, QWidget* parent)
     LoadPictures();
     ui->setupUi(this);
     bindControls();
+    buildPages();
     buildPopupMenus();
     connectActions();
     FormCreate();
@@ -84,6 +88,26 @@ void TfrmMain::bindControls() {
     ui->Splitter1->setStretchFactor(1, 1);
 }
 
+void TfrmMain::buildPages() {
+    auto* previewView = new XmlPreview(ui->pnlPreviewArea);
+    previewView->setObjectName("xmlPreview");
+    ui->pnlPreviewArea->layout()->addWidget(previewView);
+    fileList_ =
+        new FileListPage(this, {ui->lvFiles, ui->rbFile, ui->rbClipboard, ui->AAddFile, ui->ADeleteFile, ui->ASelectAll,
+                                ui->AUnselectAll, ui->AInvert, ui->ACheckSelected, ui->AUncheckSelected});
+    preview_ = new PreviewPane(this, {ui->lvFiles, ui->rbClipboard, ui->lblFile, previewView}, scratchFilePath_);
+    connect(fileList_, &FileListPage::changed, this, &TfrmMain::UpdateControlStates);
+    connect(fileList_, &FileListPage::previewRequested, this,
+            [this] { runGuarded([this] { preview_->ShowPreview(); }); });
+}
+
+const NameList& TfrmMain::elementNames() const {
+    return preview_->elementNames();
+}
+const NameList& TfrmMain::attributeNames() const {
+    return preview_->attributeNames();
+}
+
 void TfrmMain::buildPopupMenus() {
     pupFiles_ = new QMenu(this);
     pupFiles_->setObjectName("pupFiles");
@@ -111,8 +135,6 @@ void TfrmMain::connectActions() {
     // AExport has a caption and nothing to do.
 
     connect(ui->PageControl, &QTabWidget::currentChanged, this, &TfrmMain::PageControlChange);
-    connect(ui->rbFile, &QRadioButton::clicked, this, &TfrmMain::sourceChoiceClicked);
-    connect(ui->rbClipboard, &QRadioButton::clicked, this, &TfrmMain::sourceChoiceClicked);
     for (QTreeWidget* list : {ui->lvFiles, ui->lvColumns}) {
         connect(list, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::UpdateControlStates);
         connect(list->model(), &QAbstractItemModel::rowsInserted, this, &TfrmMain::UpdateControlStates);
@@ -167,10 +189,6 @@ void TfrmMain::PageControlChange() {
     UpdateControlStates();
     ui->tvFunctions->hide();
     ui->lbCodeCompletion->hide();
-}
-
-void TfrmMain::sourceChoiceClicked() {
-    UpdateControlStates();
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,9 @@ class TfrmMain;
 
 namespace quintarel {
 
+class FileListPage;
+class NameList;
+class PreviewPane;
 class TfrmResult;
 
 // The main window: the source list, the row expression and the columns, their actions, enabling
@@ -34,16 +37,20 @@ public:
     // The query as the window holds it at this moment.
     Query currentQuery() const;
 
+    // The names of the current sources, as the last preview gathered them.
+    const NameList& elementNames() const;
+    const NameList& attributeNames() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void bindControls();
+    void buildPages();
     void connectActions();
     void buildPopupMenus();
     void PageControlChange();
-    void sourceChoiceClicked();
     void handleWindowKey(int key);
 
     void AShowResultExecute();
@@ -59,6 +66,8 @@ private:
     std::string scratchFilePath_;
     QMenu* pupFiles_ = nullptr;
     QMenu* pupColumns_ = nullptr;
+    FileListPage* fileList_ = nullptr;
+    PreviewPane* preview_ = nullptr;
 };
 
 } // namespace quintarel

@@ -16,12 +16,14 @@ template <typename T> std::optional<T> Take(std::optional<T>& answer) {
 
 } // namespace
 
-QStringList Dialogs::openFileNames(QWidget* parent, const QString& folder, const QString& filter) {
+QStringList Dialogs::openFileNames(QWidget* parent, const QString& folder, const QString& filter,
+                                   const QString& defaultSuffix) {
     if (auto answer = Take(nextOpenFileNames))
         return *answer;
     QFileDialog dialog(parent, QString(), folder, filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(defaultSuffix);
     dialog.setSizeGripEnabled(true);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }

@@ -13,8 +13,10 @@ namespace quintarel::ui {
 // test can answer them in advance instead of meeting a modal window.
 class Dialogs {
 public:
-    // The chosen files, or an empty list when cancelled. `filter` uses Qt's ";;" form.
-    static QStringList openFileNames(QWidget* parent, const QString& folder, const QString& filter);
+    // The chosen files, or an empty list when cancelled. `filter` uses Qt's ";;" form, its first
+    // entry preselected.
+    static QStringList openFileNames(QWidget* parent, const QString& folder, const QString& filter,
+                                     const QString& defaultSuffix);
     // The chosen file name, or an empty text when cancelled. Asks before overwriting.
     static QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix);
     // The text entered, or nothing when cancelled.

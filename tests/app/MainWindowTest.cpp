@@ -1,5 +1,5 @@
-#include "TestFiles.h"
-#include "app/AppWindows.h"
+#include "app/WindowFixture.h"
+#include "ui/Dialogs.h"
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
@@ -18,24 +18,13 @@
 
 #include <memory>
 
-using quintarel::AppWindows;
+using quintarel::ui::Dialogs;
 using quintarel::ui::MessageBoxes;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, public quintarel::test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<AppWindows> windows_;
-    std::unique_ptr<quintarel::test::TempDir> folder_;
-
-    QWidget* main() const { return windows_->frmMain.get(); }
-    template <typename T> T* find(const char* name) const {
-        T* found = main()->findChild<T*>(name);
-        if (found == nullptr)
-            qFatal("no %s", name);
-        return found;
-    }
-    QAction* action(const char* name) const { return find<QAction>(name); }
 
     QTreeWidgetItem* addFile(const QString& path, bool checked = true) {
         auto* list = find<QTreeWidget>("lvFiles");
@@ -52,17 +41,8 @@ private:
     void showPage(int index) { find<QTabWidget>("PageControl")->setCurrentIndex(index); }
 
 private slots:
-    void init() {
-        folder_ = std::make_unique<quintarel::test::TempDir>();
-        windows_ = std::make_unique<AppWindows>((folder_->path() / "Temp.xml").string());
-        main()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main()));
-        MessageBoxes::takeLastShown();
-    }
-    void cleanup() {
-        windows_.reset();
-        folder_.reset();
-    }
+    void init() { openWindows(); }
+    void cleanup() { closeWindows(); }
 
     void startsOnTheFilesPageWithNothingChosen() {
         QCOMPARE(main()->windowTitle(), QString("Quintarel v1.0"));
@@ -133,8 +113,7 @@ private slots:
             addFile(QString("f%1.xml").arg(i))->setSelected(fileSelected && i == 0);
         for (int i = 0; i < columns; ++i)
             addColumn(QString("c%1").arg(i), "")->setSelected(columnSelected && i == 0);
-        auto* choice = find<QRadioButton>(clipboard ? "rbClipboard" : "rbFile");
-        QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2));
+        choose(find<QRadioButton>(clipboard ? "rbClipboard" : "rbFile"));
 
         auto bit = [](bool value) { return value ? '1' : '0'; };
         QString actual;
@@ -163,6 +142,7 @@ private slots:
 
         auto* files = find<QTreeWidget>("lvFiles");
         files->setFocus();
+        Dialogs::setNextOpenFileNames({}); // the open dialog is cancelled
         QTest::keyClick(files, Qt::Key_Insert);
         QTest::keyClick(files, Qt::Key_Delete); // nothing selected: the action is disabled
         QCOMPARE(addedFile.count(), 1);

@@ -1,0 +1,126 @@
+#include "sources/FileListPage.h"
+
+#include "sources/FileTime.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace quintarel {
+namespace {
+
+const char* const kOpenFilter = "All files (*.*);;XML files (*.xml);;Microsoft reports (*.rdl)";
+
+} // namespace
+
+FileListPage::FileListPage(QWidget* window, const FileListControls& controls)
+    : QObject(window), window_(window), controls_(controls) {
+    connect(controls_.addFile, &QAction::triggered, this, &FileListPage::AAddFileExecute);
+    connect(controls_.deleteFile, &QAction::triggered, this, &FileListPage::ADeleteFileExecute);
+    connect(controls_.selectAll, &QAction::triggered, this, [this] { setCheckMarks(false, Qt::Checked); });
+    connect(controls_.unselectAll, &QAction::triggered, this, [this] { setCheckMarks(false, Qt::Unchecked); });
+    connect(controls_.invert, &QAction::triggered, this, &FileListPage::AInvertExecute);
+    connect(controls_.checkSelected, &QAction::triggered, this, [this] { setCheckMarks(true, Qt::Checked); });
+    connect(controls_.uncheckSelected, &QAction::triggered, this, [this] { setCheckMarks(true, Qt::Unchecked); });
+    connect(controls_.files, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
+    connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
+    connect(controls_.list, &QTreeWidget::itemDoubleClicked, this, &FileListPage::previewRequested);
+    controls_.list->installEventFilter(this);
+}
+
+char FileListPage::TimeSeparator() {
+    const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    for (QChar c : format)
+        if (!c.isLetter() && !c.isSpace() && c.unicode() < 0x80)
+            return static_cast<char>(c.unicode());
+    return ':';
+}
+
+void FileListPage::AAddFileExecute() {
+    const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, kOpenFilter, "xml");
+    if (chosen.isEmpty())
+        return;
+    AddFiles(chosen);
+    if (controls_.list->topLevelItemCount() > 0)
+        controls_.list->topLevelItem(0)->setSelected(true);
+    emit changed();
+    emit previewRequested();
+}
+
+void FileListPage::AddFiles(const QStringList& chosen) {
+    lastDir_ = QDir::toNativeSeparators(QFileInfo(chosen.first()).absolutePath());
+    QStringList listed;
+    for (int i = 0; i < controls_.list->topLevelItemCount(); ++i)
+        listed << controls_.list->topLevelItem(i)->text(1);
+    QStringList refused;
+    const char separator = TimeSeparator();
+    QList<QTreeWidgetItem*> added;
+    for (int number = 1; number <= chosen.size(); ++number) {
+        const QString& path = chosen[number - 1];
+        if (listed.contains(path, Qt::CaseInsensitive))
+            continue;
+        auto modified = FileTimeText(path.toStdString(), separator);
+        if (!modified) {
+            refused << path;
+            continue;
+        }
+        auto* item = new QTreeWidgetItem({QString::number(number), path, QString::fromStdString(*modified)});
+        item->setCheckState(0, Qt::Checked);
+        added << item;
+        listed << path;
+    }
+    controls_.list->addTopLevelItems(added);
+    if (!refused.isEmpty())
+        ui::MessageBoxes::ask(
+            window_, QMessageBox::Warning, controls_.addFile->text(),
+            tr("These files could not be added: they do not exist or cannot be read.\n\n%1").arg(refused.join('\n')),
+            QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void FileListPage::ADeleteFileExecute() {
+    for (int i = controls_.list->topLevelItemCount() - 1; i >= 0; --i)
+        if (controls_.list->topLevelItem(i)->isSelected())
+            delete controls_.list->takeTopLevelItem(i);
+    emit changed();
+}
+
+void FileListPage::setCheckMarks(bool selectedOnly, Qt::CheckState state) {
+    for (int i = 0; i < controls_.list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = controls_.list->topLevelItem(i);
+        if (!selectedOnly || item->isSelected())
+            item->setCheckState(0, state);
+    }
+}
+
+void FileListPage::AInvertExecute() {
+    for (int i = 0; i < controls_.list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = controls_.list->topLevelItem(i);
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+void FileListPage::sourceClicked() {
+    const bool clipboard = controls_.clipboard->isChecked();
+    if (clipboard == clipboardChosen_)
+        return; // the chosen source was clicked again
+    clipboardChosen_ = clipboard;
+    emit changed();
+    emit previewRequested();
+}
+
+bool FileListPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == controls_.list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            emit previewRequested();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace quintarel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QRadioButton;
+class QTreeWidget;
+class QWidget;
+
+namespace quintarel {
+
+// The widgets and actions of the "XML" page that the file list works with.
+struct FileListControls {
+    QTreeWidget* list;
+    QRadioButton* files;
+    QRadioButton* clipboard;
+    QAction* addFile;
+    QAction* deleteFile;
+    QAction* selectAll;
+    QAction* unselectAll;
+    QAction* invert;
+    QAction* checkSelected;
+    QAction* uncheckSelected;
+};
+
+// The source choice and the file list: adding through the open dialog, removing, checking.
+class FileListPage : public QObject {
+    Q_OBJECT
+public:
+    FileListPage(QWidget* window, const FileListControls& controls);
+
+    // Appends the chosen files in order, numbered by their place among them; files already listed
+    // (without regard to case) are skipped, and so are files that are missing or whose time cannot
+    // be read, which one message then names. Sets LastDir from the first chosen file.
+    void AddFiles(const QStringList& chosen);
+
+    QString lastDir() const { return lastDir_; }
+    void setLastDir(const QString& folder) { lastDir_ = folder; }
+
+    // The time separator of the user's locale, for the "Modified" column.
+    static char TimeSeparator();
+
+signals:
+    // The list, its selection or the source choice changed: the enabling rules are due.
+    void changed();
+    // The preview and the name lists are due.
+    void previewRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AAddFileExecute();
+    void ADeleteFileExecute();
+    void setCheckMarks(bool selectedOnly, Qt::CheckState state);
+    void AInvertExecute();
+    void sourceClicked();
+
+    QWidget* window_;
+    FileListControls controls_;
+    QString lastDir_;
+    bool clipboardChosen_ = false;
+};
+
+} // namespace quintarel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "sources/XmlLexer.h"
+
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+#include <array>
+
+namespace quintarel {
+
+// Colours tags, attribute names and values, comments, CDATA and processing instructions.
+class XmlHighlighter : public QSyntaxHighlighter {
+public:
+    explicit XmlHighlighter(QTextDocument* document);
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    std::array<QTextCharFormat, 6> formats_;
+};
+
+} // namespace quintarel

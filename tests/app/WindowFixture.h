@@ -1,0 +1,38 @@
+#pragma once
+
+#include "TestFiles.h"
+#include "app/AppWindows.h"
+
+#include <QAction>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+namespace quintarel::test {
+
+// The program's windows over a fresh folder for each test, the main window shown.
+class WindowFixture {
+protected:
+    // Call from the test's init() and cleanup() slots.
+    void openWindows(const std::filesystem::path& scratchFile = {});
+    void closeWindows();
+
+    TfrmMain* main() const { return windows_->frmMain.get(); }
+    template <typename T> T* find(const char* name) const {
+        T* found = main()->findChild<T*>(name);
+        if (found == nullptr)
+            qFatal("no %s", name);
+        return found;
+    }
+    QAction* action(const char* name) const { return find<QAction>(name); }
+    // Clicks a radio button on its indicator, where a click counts.
+    static void choose(QRadioButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
+
+    std::unique_ptr<TempDir> folder_;
+    std::unique_ptr<AppWindows> windows_;
+};
+
+} // namespace quintarel::test

@@ -1,0 +1,244 @@
+#include "app/WindowFixture.h"
+#include "sources/NameList.h"
+#include "sources/XmlPreview.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+using quintarel::ui::Dialogs;
+using quintarel::ui::MessageBoxes;
+
+class FileListTest : public QObject, public quintarel::test::WindowFixture {
+    Q_OBJECT
+
+private:
+    QTreeWidget* files() const { return find<QTreeWidget>("lvFiles"); }
+    QString write(const QString& name, const QByteArray& text) const {
+        return QString::fromStdString(folder_->write(name.toStdString(), text.toStdString()).string());
+    }
+    void add(const QStringList& chosen) {
+        Dialogs::setNextOpenFileNames(chosen);
+        action("AAddFile")->trigger();
+    }
+    QStringList column(int index) const {
+        QStringList texts;
+        for (int i = 0; i < files()->topLevelItemCount(); ++i)
+            texts << files()->topLevelItem(i)->text(index);
+        return texts;
+    }
+    QString checks() const {
+        QString marks;
+        for (int i = 0; i < files()->topLevelItemCount(); ++i)
+            marks += files()->topLevelItem(i)->checkState(0) == Qt::Checked ? 'x' : '-';
+        return marks;
+    }
+    QStringList names(const quintarel::NameList& list) const {
+        QStringList texts;
+        for (const std::string& name : list.names())
+            texts << QString::fromStdString(name);
+        return texts;
+    }
+    QString shownText() const { return main()->findChild<QPlainTextEdit*>("memPreview")->toPlainText(); }
+
+private slots:
+    void init() { openWindows(); }
+    void cleanup() { closeWindows(); }
+
+    void addsNumberedCheckedEntriesAndSkipsDuplicates() {
+        const QString a = write("a.xml", "<a/>");
+        const QString b = write("b.xml", "<b/>");
+        add({a, b});
+        QCOMPARE(column(0), QStringList({"1", "2"}));
+        QCOMPARE(column(1), QStringList({a, b}));
+        QCOMPARE(checks(), QString("xx"));
+        QVERIFY(
+            QRegularExpression("^\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d.\\d\\d.\\d[02468]$").match(column(2)[0]).hasMatch());
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(a));
+
+        files()->topLevelItem(1)->setSelected(true);
+        const QString c = write("sub/c.xml", "<c/>");
+        const QString d = write("d.xml", "<d/>");
+        add({c, a.toUpper(), d}); // the second is already listed, in other letters
+        QCOMPARE(column(0), QStringList({"1", "2", "1", "3"}));
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(a)); // the first selected entry
+        QVERIFY(files()->topLevelItem(0)->isSelected());
+        QVERIFY(files()->topLevelItem(1)->isSelected());
+
+        Dialogs::setNextOpenFileNames({});
+        action("AAddFile")->trigger();
+        QCOMPARE(files()->topLevelItemCount(), 4);
+    }
+
+    void aMissingFileIsNamedAndTheRestAdded() {
+        const QString a = write("a.xml", "<a/>");
+        const QString missing = QString::fromStdString((folder_->path() / "gone.xml").string());
+        const QString b = write("b.xml", "<b/>");
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        add({a, missing, b});
+        QCOMPARE(column(0), QStringList({"1", "3"}));
+        auto shown = MessageBoxes::takeLastShown();
+        QVERIFY(shown);
+        QVERIFY(shown->text.contains(missing));
+        QCOMPARE(shown->icon, QMessageBox::Warning);
+    }
+
+    void deleteKeepsNumbersAndCheckMarks() {
+        QStringList chosen;
+        for (int i = 1; i <= 5; ++i)
+            chosen << write(QString("f%1.xml").arg(i), "<f/>");
+        add(chosen);
+        files()->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        files()->clearSelection();
+        files()->topLevelItem(1)->setSelected(true);
+        files()->topLevelItem(3)->setSelected(true);
+        const QString shownBefore = find<QLabel>("lblFile")->text();
+        files()->setFocus();
+        QTest::keyClick(files(), Qt::Key_Delete);
+        QCOMPARE(column(0), QStringList({"1", "3", "5"}));
+        QCOMPARE(checks(), QString("x-x"));
+        QCOMPARE(find<QLabel>("lblFile")->text(), shownBefore);
+        QVERIFY(!action("ADeleteFile")->isEnabled());
+    }
+
+    void checkMarkOperations() {
+        add({write("a.xml", "<a/>"), write("b.xml", "<b/>"), write("c.xml", "<c/>")});
+        files()->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        action("AInvert")->trigger();
+        QCOMPARE(checks(), QString("--x"));
+        action("ASelectAll")->trigger();
+        QCOMPARE(checks(), QString("xxx"));
+        action("AUnselectAll")->trigger();
+        QCOMPARE(checks(), QString("---"));
+        files()->clearSelection();
+        files()->topLevelItem(1)->setSelected(true);
+        action("ACheckSelected")->trigger();
+        QCOMPARE(checks(), QString("-x-"));
+        action("ASelectAll")->trigger();
+        action("AUncheckSelected")->trigger();
+        QCOMPARE(checks(), QString("x-x"));
+    }
+
+    void enterAndDoubleClickPreviewTheSelectedFile() {
+        const QString a = write("a.xml", "<a/>");
+        const QString b = write("b.xml", "<b>bee</b>");
+        add({a, b});
+        files()->clearSelection();
+        files()->topLevelItem(1)->setSelected(true);
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(a)); // a selection change alone shows nothing
+        files()->setFocus();
+        QTest::keyClick(files(), Qt::Key_Return);
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(b));
+        QVERIFY(shownText().contains("bee"));
+
+        files()->clearSelection();
+        files()->topLevelItem(0)->setSelected(true);
+        const QRect row = files()->visualItemRect(files()->topLevelItem(0));
+        QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(a));
+    }
+
+    void namesComeFromTheFirstElevenEntries() {
+        QStringList chosen;
+        for (int i = 1; i <= 15; ++i)
+            chosen << write(QString("f%1.xml").arg(i, 2, 10, QChar('0')), QString("<e%1 a%1='x'/>").arg(i).toUtf8());
+        chosen[4] = write("f05.xml", "<E1 xmlns:xsi='urn:x' xsi:type='t' XMLNS='n'/>");
+        add(chosen);
+        files()->clearSelection();
+        action("APrior")->trigger(); // no effect on the names; keeps the page
+        files()->setFocus();
+        QTest::keyClick(files(), Qt::Key_Return); // nothing selected: the preview shows entry 11
+        QTRY_COMPARE(names(main()->elementNames()).size(), 10);
+        QCOMPARE(names(main()->elementNames()),
+                 QStringList({"e1", "e10", "e11", "e2", "e3", "e4", "e6", "e7", "e8", "e9"}));
+        QCOMPARE(names(main()->attributeNames()),
+                 QStringList({"a1", "a10", "a11", "a2", "a3", "a4", "a6", "a7", "a8", "a9", "xsi:type"}));
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(chosen[10]));
+
+        // A selected entry deleted from disk: the view keeps what it showed.
+        std::filesystem::remove(chosen[13].toStdString());
+        files()->topLevelItem(13)->setSelected(true);
+        QTest::keyClick(files(), Qt::Key_Return);
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(chosen[10]));
+        QTRY_COMPARE(names(main()->elementNames()).size(), 10);
+    }
+
+    void clipboardSourceWritesTheScratchFileAndReadsItBack() {
+        add({write("a.xml", "<a/>")});
+        const QString text = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                                               "<r><i n=\"\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C\">1</i>\r"
+                                               "<i n=\"\xD1\x87\xD0\xB0\xD0\xB9\">2</i></r>");
+        QGuiApplication::clipboard()->setText(text);
+        choose(find<QRadioButton>("rbClipboard"));
+        const QString scratch = QString::fromStdString((folder_->path() / "Temp.xml").string());
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(scratch));
+        QCOMPARE(QString::fromStdString(folder_->read("Temp.xml")),
+                 QString(text).replace("\r", "\n").replace("\n", "\r\n") + "\r\n");
+        QVERIFY(!files()->isEnabled());
+        QVERIFY(!action("AAddFile")->isEnabled());
+        QVERIFY(find<QRadioButton>("rbClipboard")->font().bold());
+        QTRY_COMPARE(names(main()->attributeNames()), QStringList({"n"}));
+        QVERIFY(shownText().contains(QString::fromUtf8("\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C")));
+
+        // A second click on the chosen source takes no new copy.
+        QGuiApplication::clipboard()->setText("<changed/>");
+        choose(find<QRadioButton>("rbClipboard"));
+        QVERIFY(QString::fromStdString(folder_->read("Temp.xml")).startsWith("<?xml"));
+
+        find<QPlainTextEdit>("memXPath")->setPlainText("//i");
+        find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"n", "@n"}));
+        QStringList cells;
+        QTimer::singleShot(0, this, [&] {
+            auto* model = windows_->frmResult->findChild<QTableView*>("lvResult")->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                cells << model->index(row, 1).data().toString();
+            windows_->frmResult->reject();
+        });
+        action("AShowResult")->trigger();
+        QCOMPARE(cells, QStringList({QString::fromUtf8("\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C"),
+                                     QString::fromUtf8("\xD1\x87\xD0\xB0\xD0\xB9")}));
+
+        choose(find<QRadioButton>("rbFile"));
+        QVERIFY(files()->isEnabled());
+        QCOMPARE(files()->topLevelItemCount(), 1);
+        choose(find<QRadioButton>("rbClipboard"));
+        QCOMPARE(QString::fromStdString(folder_->read("Temp.xml")), QString("<changed/>\r\n"));
+    }
+
+    void anEmptyClipboardGivesAnEmptyScratchFile() {
+        QGuiApplication::clipboard()->clear();
+        choose(find<QRadioButton>("rbClipboard"));
+        QCOMPARE(QString::fromStdString(folder_->read("Temp.xml")), QString());
+        QVERIFY(find<QLabel>("lblFile")->text().contains("Temp.xml"));
+        QTest::qWait(50);
+        QVERIFY(main()->elementNames().names().empty());
+    }
+
+    void anUnwritableScratchFileShowsTheErrorBox() {
+        openWindows(folder_->path() / "missing" / "Temp.xml");
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        choose(find<QRadioButton>("rbClipboard"));
+        auto shown = MessageBoxes::takeLastShown();
+        QVERIFY(shown);
+        QCOMPARE(shown->icon, QMessageBox::Critical);
+        QVERIFY(shown->text.startsWith("Cannot write"));
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[  ]"));
+    }
+};
+
+QTEST_MAIN(FileListTest)
+#include "FileListTest.moc"
