@@ -1,0 +1,63 @@
+#include "authoring/Completion.h"
+#include "authoring/FunctionList.h"
+
+#include <gtest/gtest.h>
+
+namespace quintarel {
+namespace {
+
+TEST(CompletionTest, FindsThePartialWordBeforeTheCaret) {
+    struct Case {
+        const char* before;
+        const char* word;
+        bool attributes;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"Ite", "Ite", false},
+        {"//Items/Item[", "Item[", false},
+        {"//Item[@Na", "Na", true},
+        {"//Item/", "", false},
+        {"//Item[@", "", true},
+        {"a = 'x y'.:", "a = 'x y'.:", false},
+        {"/r\r\n  [\xD0\x96", "r\r\n  [\xD0\x96", false},
+    };
+    for (const Case& c : cases) {
+        PartialWord found = FindPartialWord(c.before);
+        EXPECT_EQ(found.word, c.word) << c.before;
+        EXPECT_EQ(found.attributes, c.attributes) << c.before;
+    }
+}
+
+TEST(CompletionTest, FiltersByPrefixWithoutRegardToCase) {
+    CompletionSource source({"Count", "count2", "item", "Items", "ITEMS2", "\xD0\x98\xD0\xBC\xD1\x8F", "\xC3\x89t\xC3\xA9"});
+    auto names = [&](std::string_view prefix) {
+        std::vector<std::string> found;
+        for (std::uint32_t index : source.filter(prefix))
+            found.push_back(source.names()[index]);
+        return found;
+    };
+    EXPECT_EQ(names("").size(), 7u);
+    EXPECT_EQ(names("it"), (std::vector<std::string>{"item", "Items", "ITEMS2"}));
+    EXPECT_EQ(names("ITEMS"), (std::vector<std::string>{"Items", "ITEMS2"}));
+    EXPECT_EQ(names("count2"), (std::vector<std::string>{"count2"}));
+    EXPECT_EQ(names("\xD0\xB8\xD0\xBC"), (std::vector<std::string>{"\xD0\x98\xD0\xBC\xD1\x8F"})); // Cyrillic
+    EXPECT_EQ(names("\xC3\xA9T"), (std::vector<std::string>{"\xC3\x89t\xC3\xA9"}));             // Latin-1
+    EXPECT_TRUE(names("x").empty());
+    EXPECT_EQ(FoldCase("\xC4\x80\xC4\xB9\xC5\xB8"), "\xC4\x81\xC4\xBA\xC3\xBF"); // Latin Extended-A and Ÿ
+}
+
+TEST(FunctionListTest, InsertsTheNameWithEmptyParentheses) {
+    EXPECT_EQ(FunctionCallText("substring-before ( string, before ) "), "substring-before()");
+    EXPECT_EQ(FunctionCallText("text ()"), "text()");
+    EXPECT_EQ(FunctionCallText("ceiling ( number )"), "ceiling()");
+    const auto& groups = FunctionGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].caption, "Number functions");
+    EXPECT_EQ(groups[1].functions.size(), 11u);
+    for (const FunctionGroup& group : groups)
+        EXPECT_TRUE(std::is_sorted(group.functions.begin(), group.functions.end())) << group.caption;
+}
+
+} // namespace
+} // namespace quintarel
