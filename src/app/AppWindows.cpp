@@ -9,7 +9,7 @@ AppWindows::AppWindows(const std::string& scratchFilePath) {
     frmExport = std::make_unique<TfrmExport>(frmMain.get());
     frmFavorites = std::make_unique<TfrmFavorites>(frmMain.get());
     frmAbout = std::make_unique<TfrmAbout>(frmMain.get());
-    frmMain->setResultWindow(frmResult.get());
+    frmMain->setDialogs(frmColumn.get(), frmResult.get());
 }
 
 } // namespace quintarel

@@ -1,7 +1,11 @@
 #include "app/UMain.h"
 
+#include "authoring/ColumnListPage.h"
+#include "authoring/CompletionController.h"
+#include "authoring/FunctionPicker.h"
 #include "results/UResult.h"
 #include "sources/FileListPage.h"
+#include "sources/NameList.h"
 #include "sources/PreviewPane.h"
 #include "sources/XmlPreview.h"
 #include "ui/ActionBinding.h"
@@ -96,9 +100,31 @@ void TfrmMain::buildPages() {
         new FileListPage(this, {ui->lvFiles, ui->rbFile, ui->rbClipboard, ui->AAddFile, ui->ADeleteFile, ui->ASelectAll,
                                 ui->AUnselectAll, ui->AInvert, ui->ACheckSelected, ui->AUncheckSelected});
     preview_ = new PreviewPane(this, {ui->lvFiles, ui->rbClipboard, ui->lblFile, previewView}, scratchFilePath_);
+    columns_ = new ColumnListPage(this,
+                                  {ui->lvColumns, ui->AAddColumn, ui->AEditColumn, ui->ADeleteColumn, ui->AMoveColumnUp,
+                                   ui->AMoveColumnDown, ui->btnDelCol, ui->lblWouldYouLikeToDeleteItem},
+                                  [this] {
+                                      return std::pair{&elementNames(), &attributeNames()};
+                                  });
+    functions_ = new FunctionPicker(ui->tvFunctions, ui->btnFunctions, ui->memXPath);
+    completion_ = new CompletionController(
+        ui->memXPath, ui->lbCodeCompletion, [this](bool attributes) -> auto& {
+            return attributes ? attributeSource_ : elementSource_;
+        });
+    connect(completion_, &CompletionController::escapePressed, ui->tvFunctions, &QWidget::hide);
+    connect(preview_, &PreviewPane::namesChanged, this, [this] {
+        elementSource_ = CompletionSource(elementNames().names());
+        attributeSource_ = CompletionSource(attributeNames().names());
+    });
+    connect(columns_, &ColumnListPage::changed, this, &TfrmMain::UpdateControlStates);
     connect(fileList_, &FileListPage::changed, this, &TfrmMain::UpdateControlStates);
     connect(fileList_, &FileListPage::previewRequested, this,
             [this] { runGuarded([this] { preview_->ShowPreview(); }); });
+}
+
+void TfrmMain::setDialogs(TfrmColumn* column, TfrmResult* result) {
+    columns_->setColumnWindow(column);
+    result_ = result;
 }
 
 const NameList& TfrmMain::elementNames() const {
@@ -195,7 +221,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     // The window sees Insert and Delete before the focused control; the key then goes on as usual.
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        QWidget* focus = QApplication::focusWidget();
+        QWidget* focus = focusWidget();
         if (widget != nullptr && widget->window() == this && (widget == focus || (focus == nullptr && widget == this)))
             handleWindowKey(static_cast<QKeyEvent*>(event)->key());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "authoring/Completion.h"
 #include "query/Query.h"
 
 #include <QMainWindow>
@@ -16,9 +17,13 @@ class TfrmMain;
 
 namespace quintarel {
 
+class ColumnListPage;
+class CompletionController;
 class FileListPage;
+class FunctionPicker;
 class NameList;
 class PreviewPane;
+class TfrmColumn;
 class TfrmResult;
 
 // The main window: the source list, the row expression and the columns, their actions, enabling
@@ -29,8 +34,8 @@ public:
     explicit TfrmMain(std::string scratchFilePath, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The window "Show result" fills and shows; created after this one.
-    void setResultWindow(TfrmResult* result) { result_ = result; }
+    // The dialogs this window opens, created after it.
+    void setDialogs(TfrmColumn* column, TfrmResult* result);
 
     // Re-evaluates which actions are enabled and which controls are shown, from the current state.
     void UpdateControlStates();
@@ -68,6 +73,12 @@ private:
     QMenu* pupColumns_ = nullptr;
     FileListPage* fileList_ = nullptr;
     PreviewPane* preview_ = nullptr;
+    ColumnListPage* columns_ = nullptr;
+    FunctionPicker* functions_ = nullptr;
+    CompletionController* completion_ = nullptr;
+    // The names prepared for completion, rebuilt whenever the preview gathers new ones.
+    CompletionSource elementSource_;
+    CompletionSource attributeSource_;
 };
 
 } // namespace quintarel

@@ -4,8 +4,7 @@ namespace quintarel {
 
 const std::vector<FunctionGroup>& FunctionGroups() {
     static const std::vector<FunctionGroup> groups = {
-        {"Number functions",
-         {"ceiling ( number )", "floor ( number )", "round ( number )", "sum ( node-set )"}},
+        {"Number functions", {"ceiling ( number )", "floor ( number )", "round ( number )", "sum ( node-set )"}},
         {"String functions",
          {"concat ( string1, string2, string3 ... )", "contains ( string, substring )",
           "ends-with ( string, substring )", "normalize-space ( string )", "starts-with ( string, substring )",

@@ -1,10 +1,55 @@
 #include "authoring/UColumn.h"
 
+#include "authoring/CompletionController.h"
+#include "ui_UColumn.h"
+
+#include <QFontDatabase>
+
 namespace quintarel {
 
-TfrmColumn::TfrmColumn(QWidget* parent) : QDialog(parent) {
-    setObjectName("TfrmColumn");
-    setWindowTitle(QString::fromUtf8("Column"));
+TfrmColumn::TfrmColumn(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmColumn>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(13);
+    ui->edtXPath->setFont(fixed);
+    completion_ = new CompletionController(
+        ui->edtXPath, ui->lbCodeCompletion, [this](bool attributes) -> auto& {
+            return attributes ? attributeNames_ : elementNames_;
+        });
+    connect(completion_, &CompletionController::enterWhileClosed, this, &QDialog::accept);
+    connect(ui->edtName, &QLineEdit::returnPressed, this, &QDialog::accept);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmColumn::~TfrmColumn() = default;
+
+void TfrmColumn::SetNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes) {
+    if (elements != nullptr)
+        elementNames_ = CompletionSource(*elements);
+    if (attributes != nullptr)
+        attributeNames_ = CompletionSource(*attributes);
+}
+
+int TfrmColumn::EditValues(QString& name, QString& xpath) {
+    ui->edtName->setText(name);
+    ui->edtXPath->setText(xpath);
+    const int result = exec();
+    name = ui->edtName->text();
+    xpath = ui->edtXPath->text();
+    return result;
+}
+
+void TfrmColumn::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui->edtName->setFocus();
+}
+
+void TfrmColumn::done(int result) {
+    // A list left open would come back, stale, at the next opening.
+    completion_->close();
+    QDialog::done(result);
 }
 
 } // namespace quintarel

@@ -1,14 +1,44 @@
 #pragma once
 
+#include "authoring/Completion.h"
+
 #include <QDialog>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class TfrmColumn;
+}
 
 namespace quintarel {
 
-// An XPath column's name and local path, edited in a dialog.
+class CompletionController;
+
+// The dialog in which one result column is written: its name and its local XPath, with name
+// completion in the XPath edit.
 class TfrmColumn : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmColumn(QWidget* parent = nullptr);
+    ~TfrmColumn() override;
+
+    // Copies of the names the completion offers; a list not given keeps the copy it has.
+    void SetNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes);
+    // Opens modally with exactly these values and hands back what the edits hold when it closes,
+    // whatever the result. Returns QDialog::Accepted for OK.
+    int EditValues(QString& name, QString& xpath);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    std::unique_ptr<Ui::TfrmColumn> ui;
+    CompletionSource elementNames_;
+    CompletionSource attributeNames_;
+    CompletionController* completion_;
 };
 
 } // namespace quintarel

@@ -25,7 +25,6 @@ class MainWindowTest : public QObject, public quintarel::test::WindowFixture {
     Q_OBJECT
 
 private:
-
     QTreeWidgetItem* addFile(const QString& path, bool checked = true) {
         auto* list = find<QTreeWidget>("lvFiles");
         auto* item = new QTreeWidgetItem({QString::number(list->topLevelItemCount() + 1), path, QString()});
@@ -167,10 +166,14 @@ private slots:
         QTest::keyClick(columns, Qt::Key_Delete);
         QCOMPARE(deletedColumn.count(), 0);
         addColumn("n", "")->setSelected(true);
+        QTimer::singleShot(0, windows_->frmColumn.get(), &QDialog::reject); // the column dialog opens
         QTest::keyClick(columns, Qt::Key_Insert);
+        MessageBoxes::setNextAnswer(QMessageBox::No); // the delete question
+        columns->setFocus();
         QTest::keyClick(columns, Qt::Key_Delete);
         QCOMPARE(addedColumn.count(), 1);
         QCOMPARE(deletedColumn.count(), 1);
+        QCOMPARE(columns->topLevelItemCount(), 1);
     }
 
     void pageChangeHidesTheFloatingLists() {

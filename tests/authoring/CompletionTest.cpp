@@ -30,7 +30,8 @@ TEST(CompletionTest, FindsThePartialWordBeforeTheCaret) {
 }
 
 TEST(CompletionTest, FiltersByPrefixWithoutRegardToCase) {
-    CompletionSource source({"Count", "count2", "item", "Items", "ITEMS2", "\xD0\x98\xD0\xBC\xD1\x8F", "\xC3\x89t\xC3\xA9"});
+    CompletionSource source(
+        {"Count", "count2", "item", "Items", "ITEMS2", "\xD0\x98\xD0\xBC\xD1\x8F", "\xC3\x89t\xC3\xA9"});
     auto names = [&](std::string_view prefix) {
         std::vector<std::string> found;
         for (std::uint32_t index : source.filter(prefix))
@@ -42,7 +43,7 @@ TEST(CompletionTest, FiltersByPrefixWithoutRegardToCase) {
     EXPECT_EQ(names("ITEMS"), (std::vector<std::string>{"Items", "ITEMS2"}));
     EXPECT_EQ(names("count2"), (std::vector<std::string>{"count2"}));
     EXPECT_EQ(names("\xD0\xB8\xD0\xBC"), (std::vector<std::string>{"\xD0\x98\xD0\xBC\xD1\x8F"})); // Cyrillic
-    EXPECT_EQ(names("\xC3\xA9T"), (std::vector<std::string>{"\xC3\x89t\xC3\xA9"}));             // Latin-1
+    EXPECT_EQ(names("\xC3\xA9T"), (std::vector<std::string>{"\xC3\x89t\xC3\xA9"}));               // Latin-1
     EXPECT_TRUE(names("x").empty());
     EXPECT_EQ(FoldCase("\xC4\x80\xC4\xB9\xC5\xB8"), "\xC4\x81\xC4\xBA\xC3\xBF"); // Latin Extended-A and Ÿ
 }

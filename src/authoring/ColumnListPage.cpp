@@ -1,0 +1,118 @@
+#include "authoring/ColumnListPage.h"
+
+#include "authoring/UColumn.h"
+#include "sources/NameList.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace quintarel {
+
+ColumnListPage::ColumnListPage(QWidget* window, const ColumnListControls& controls,
+                               std::function<std::pair<const NameList*, const NameList*>()> names)
+    : QObject(window), window_(window), controls_(controls), names_(std::move(names)) {
+    connect(controls_.addColumn, &QAction::triggered, this, &ColumnListPage::AAddColumnExecute);
+    connect(controls_.editColumn, &QAction::triggered, this, &ColumnListPage::AEditColumnExecute);
+    connect(controls_.deleteColumn, &QAction::triggered, this, &ColumnListPage::ADeleteColumnExecute);
+    connect(controls_.moveUp, &QAction::triggered, this, [this] { moveFirstSelected(-1); });
+    connect(controls_.moveDown, &QAction::triggered, this, [this] { moveFirstSelected(1); });
+    controls_.list->viewport()->installEventFilter(this);
+}
+
+bool ColumnListPage::eventFilter(QObject* watched, QEvent* event) {
+    // A double-click anywhere in the list, on a row or below the last one.
+    if (watched == controls_.list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        lvColumnsDblClick();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QTreeWidgetItem* ColumnListPage::firstSelected() const {
+    for (int i = 0; i < controls_.list->topLevelItemCount(); ++i)
+        if (controls_.list->topLevelItem(i)->isSelected())
+            return controls_.list->topLevelItem(i);
+    return nullptr;
+}
+
+int ColumnListPage::editInDialog(QString& name, QString& xpath) {
+    if (dialog_ == nullptr)
+        return QDialog::Rejected;
+    const auto [elements, attributes] = names_();
+    dialog_->SetNameLists(&elements->names(), &attributes->names());
+    return dialog_->EditValues(name, xpath);
+}
+
+QTreeWidgetItem* ColumnListPage::AppendColumn(const QString& name, const QString& xpath) {
+    if (name.isEmpty())
+        return nullptr;
+    auto* item = new QTreeWidgetItem({name, xpath});
+    controls_.list->addTopLevelItem(item);
+    return item;
+}
+
+void ColumnListPage::AAddColumnExecute() {
+    QString name;
+    QString xpath;
+    if (editInDialog(name, xpath) != QDialog::Accepted)
+        return;
+    if (QTreeWidgetItem* added = AppendColumn(name, xpath))
+        added->setSelected(true);
+}
+
+void ColumnListPage::AEditColumnExecute() {
+    QTreeWidgetItem* row = firstSelected();
+    if (row == nullptr)
+        return;
+    QString name = row->text(0);
+    QString xpath = row->text(1);
+    if (editInDialog(name, xpath) != QDialog::Accepted)
+        return;
+    row->setText(0, name);
+    row->setText(1, xpath);
+}
+
+void ColumnListPage::ADeleteColumnExecute() {
+    if (firstSelected() == nullptr)
+        return;
+    const auto answer =
+        ui::MessageBoxes::ask(window_, QMessageBox::Question, controls_.deleteButton->text(),
+                              controls_.deleteQuestion->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    for (int i = controls_.list->topLevelItemCount() - 1; i >= 0; --i)
+        if (controls_.list->topLevelItem(i)->isSelected())
+            delete controls_.list->takeTopLevelItem(i);
+    controls_.list->clearSelection();
+    emit changed();
+}
+
+void ColumnListPage::moveFirstSelected(int step) {
+    QTreeWidgetItem* row = firstSelected();
+    if (row == nullptr)
+        return;
+    const int from = controls_.list->indexOfTopLevelItem(row);
+    const int to = from + step;
+    if (to < 0 || to >= controls_.list->topLevelItemCount())
+        return;
+    // The rows swap their contents and their selection marks together.
+    QTreeWidgetItem* other = controls_.list->topLevelItem(to);
+    const QStringList rowTexts{row->text(0), row->text(1)};
+    const bool otherSelected = other->isSelected();
+    row->setText(0, other->text(0));
+    row->setText(1, other->text(1));
+    other->setText(0, rowTexts[0]);
+    other->setText(1, rowTexts[1]);
+    other->setSelected(true);
+    row->setSelected(otherSelected);
+}
+
+void ColumnListPage::lvColumnsDblClick() {
+    (firstSelected() != nullptr ? controls_.editColumn : controls_.addColumn)->trigger();
+}
+
+} // namespace quintarel

@@ -1,0 +1,176 @@
+#include "authoring/CompletionController.h"
+
+#include "authoring/CompletionModel.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+
+namespace quintarel {
+namespace {
+
+// How far below the caret's top the list opens.
+constexpr int kBelowCaret = 24;
+
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+CompletionController::CompletionController(QWidget* editor, QListView* list, NameSource names)
+    : QObject(editor), editor_(editor), list_(list), names_(std::move(names)), model_(new CompletionModel(this)) {
+    list_->setModel(model_);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every entry is one line of text: the view need not measure tens of thousands of them.
+    list_->setUniformItemSizes(true);
+    list_->hide();
+    editor_->installEventFilter(this);
+}
+
+bool CompletionController::isOpen() const {
+    return list_->isVisible();
+}
+
+void CompletionController::close() {
+    list_->hide();
+}
+
+QString CompletionController::textBeforeCaret() const {
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor_)) {
+        const QTextCursor cursor = memo->textCursor();
+        return memo->toPlainText().left(cursor.selectionStart());
+    }
+    auto* line = qobject_cast<QLineEdit*>(editor_);
+    const int caret = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    return line->text().left(caret);
+}
+
+bool CompletionController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editor_)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
+        const bool textEmpty = qobject_cast<QPlainTextEdit*>(editor_)
+                                   ? qobject_cast<QPlainTextEdit*>(editor_)->document()->isEmpty()
+                                   : qobject_cast<QLineEdit*>(editor_)->text().isEmpty();
+        // One key press stands for the key going down and then the character it types.
+        if (keyDown(key->key(), textEmpty))
+            return true;
+        return character(key->text(), key->key());
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Tab && key != Qt::Key_Backtab && isOpen())
+            FilterCompletion();
+    }
+    return false;
+}
+
+bool CompletionController::keyDown(int key, bool textEmpty) {
+    if (IsEnter(key)) {
+        if (!isOpen())
+            return false;
+        AcceptCompletion();
+        close();
+        return true; // no line break is typed
+    }
+    if (key == Qt::Key_Escape) {
+        close();
+        emit escapePressed();
+        return false;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (!isOpen())
+            return false;
+        moveSelection(key == Qt::Key_Up ? -1 : 1);
+        return true;
+    }
+    if (textEmpty)
+        ShowCompletion(false);
+    return false;
+}
+
+bool CompletionController::character(const QString& text, int key) {
+    if (IsEnter(key)) {
+        emit enterWhileClosed();
+        return false;
+    }
+    if (text == "/")
+        ShowCompletion(false);
+    else if (text == "@")
+        ShowCompletion(true);
+    return false;
+}
+
+void CompletionController::ShowCompletion(bool attributes) {
+    const CompletionSource& source = names_(attributes);
+    if (source.empty())
+        return;
+    model_->fill(&source, source.filter({}));
+    select(0);
+
+    QWidget* window = list_->parentWidget();
+    QRect caret = qobject_cast<QPlainTextEdit*>(editor_) ? qobject_cast<QPlainTextEdit*>(editor_)->cursorRect()
+                                                         : editor_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QWidget* area =
+        qobject_cast<QPlainTextEdit*>(editor_) ? qobject_cast<QPlainTextEdit*>(editor_)->viewport() : editor_;
+    QPoint at = area->mapTo(window, caret.topLeft()) + QPoint(0, kBelowCaret);
+    const int editorRight = editor_->mapTo(window, QPoint(editor_->width(), 0)).x();
+    if (at.x() + list_->width() > editorRight)
+        at.setX(editorRight - list_->width());
+    list_->move(at);
+    list_->raise();
+    list_->show();
+}
+
+void CompletionController::FilterCompletion() {
+    const QByteArray before = textBeforeCaret().toUtf8();
+    const PartialWord partial = FindPartialWord(std::string_view(before.constData(), before.size()));
+    const CompletionSource& source = names_(partial.attributes);
+    model_->fill(&source, source.filter(partial.word));
+    if (model_->rowCount() > 0)
+        select(0);
+}
+
+void CompletionController::AcceptCompletion() {
+    const QModelIndex current = list_->currentIndex();
+    if (!current.isValid())
+        return; // nothing to take: the partial word stays as typed
+    const QString name = model_->nameAt(current.row());
+    const QByteArray before = textBeforeCaret().toUtf8();
+    const int wordLength = static_cast<int>(
+        QString::fromStdString(FindPartialWord(std::string_view(before.constData(), before.size())).word).size());
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor_)) {
+        QTextCursor cursor = memo->textCursor();
+        const int caret = cursor.selectionStart();
+        cursor.setPosition(caret - wordLength);
+        cursor.setPosition(caret, QTextCursor::KeepAnchor);
+        cursor.insertText(name);
+        memo->setTextCursor(cursor);
+    } else {
+        auto* line = qobject_cast<QLineEdit*>(editor_);
+        const int caret = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        line->setSelection(caret - wordLength, wordLength);
+        line->insert(name);
+    }
+}
+
+void CompletionController::moveSelection(int step) {
+    const int row = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+    const int next = row + step;
+    if (next >= 0 && next < model_->rowCount())
+        select(next);
+}
+
+void CompletionController::select(int row) {
+    const QModelIndex index = model_->index(row);
+    list_->setCurrentIndex(index);
+    list_->scrollTo(index);
+}
+
+} // namespace quintarel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "authoring/Completion.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QListView;
+class QWidget;
+
+namespace quintarel {
+
+class CompletionModel;
+
+// Name completion in one XPath editor (a multi-line memo or a one-line edit): "/" offers element
+// names, "@" attribute names, typing narrows them, Up and Down move the selection and Enter puts
+// the selected name in place of the partial word.
+class CompletionController : public QObject {
+    Q_OBJECT
+public:
+    // `names(attributes)` gives the names to offer at the moment of use.
+    using NameSource = std::function<const CompletionSource&(bool attributes)>;
+
+    CompletionController(QWidget* editor, QListView* list, NameSource names);
+
+    bool isOpen() const;
+    void close();
+
+    void ShowCompletion(bool attributes);
+    void FilterCompletion();
+    void AcceptCompletion();
+
+signals:
+    // Enter with the list closed (the column dialog takes it as OK).
+    void enterWhileClosed();
+    // Escape reached the editor.
+    void escapePressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool keyDown(int key, bool textEmpty);
+    bool character(const QString& text, int key);
+    void moveSelection(int step);
+    void select(int row);
+    QString textBeforeCaret() const;
+
+    QWidget* editor_;
+    QListView* list_;
+    NameSource names_;
+    CompletionModel* model_;
+};
+
+} // namespace quintarel
