@@ -155,6 +155,7 @@ RunReport RunQuery(const Query& query, ResultTable& table, RunProgress* progress
                 paths.push_back(source.path);
     }
 
+    report.sources = paths.size();
     // The scratch file holds the clipboard's text as we wrote it: UTF-8, whatever its declaration says.
     const xml::Decoding decoding =
         query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration;

@@ -21,6 +21,7 @@ struct SkippedSource {
 };
 
 struct RunReport {
+    std::size_t sources = 0; // the sources the run took up (checked files, or the scratch file)
     std::vector<SkippedSource> skipped;
     std::optional<XPathError> error; // set when an expression was rejected; the run stopped there
     bool cancelled = false;

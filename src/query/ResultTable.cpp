@@ -1,5 +1,6 @@
 #include "query/ResultTable.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@ namespace quintarel {
 void ResultTable::clear() {
     columns_.clear();
     numbers_.clear();
+    order_.clear();
 }
 
 void ResultTable::setColumns(std::vector<std::string> names) {
@@ -29,6 +31,72 @@ std::uint32_t ResultTable::checkedEnd(const Column& block) {
     if (block.text.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("the result is too large: one column holds more than 4 GiB of text");
     return static_cast<std::uint32_t>(block.text.size());
+}
+
+std::string ResultTable::foldedText(std::size_t column) const {
+    std::string folded = columns_[column].text;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
+std::string_view ResultTable::storedIn(const std::string& text, std::uint32_t index, std::size_t column) const {
+    const std::vector<std::uint32_t>& ends = columns_[column].ends;
+    const std::uint32_t begin = index == 0 ? 0 : ends[index - 1];
+    return std::string_view(text).substr(begin, ends[index] - begin);
+}
+
+void ResultTable::sortByGridColumn(std::size_t gridColumn, bool ascending) {
+    if (gridColumn == 0) {
+        std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return ascending ? numbers_[a] < numbers_[b] : numbers_[b] < numbers_[a];
+        });
+        return;
+    }
+    const std::size_t column = gridColumn - 1;
+    // Folding each cell once up front keeps every comparison a plain byte comparison.
+    const std::string folded = foldedText(column);
+    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::string_view left = storedIn(folded, a, column);
+        const std::string_view right = storedIn(folded, b, column);
+        return ascending ? left < right : right < left;
+    });
+}
+
+void ResultTable::removeDuplicates() {
+    std::vector<std::string> folded;
+    folded.reserve(columns_.size());
+    for (std::size_t column = 0; column < columns_.size(); ++column)
+        folded.push_back(foldedText(column));
+    auto compare = [&](std::uint32_t a, std::uint32_t b) {
+        for (std::size_t column = 0; column < columns_.size(); ++column) {
+            const int result = storedIn(folded[column], a, column).compare(storedIn(folded[column], b, column));
+            if (result != 0)
+                return result;
+        }
+        return 0;
+    };
+    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
+    order_.erase(
+        std::unique(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) == 0; }),
+        order_.end());
+    for (std::size_t row = 0; row < order_.size(); ++row)
+        numbers_[order_[row]] = static_cast<std::uint32_t>(row + 1);
+}
+
+std::size_t ResultTable::textBytes() const {
+    std::size_t bytes = 0;
+    for (const Column& column : columns_)
+        bytes += column.text.size();
+    return bytes;
+}
+
+std::size_t ResultTable::memoryBytes() const {
+    std::size_t bytes = (numbers_.capacity() + order_.capacity()) * sizeof(std::uint32_t);
+    for (const Column& column : columns_)
+        bytes += column.text.capacity() + column.ends.capacity() * sizeof(std::uint32_t) + column.name.capacity();
+    return bytes;
 }
 
 } // namespace quintarel

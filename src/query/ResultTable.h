@@ -8,9 +8,10 @@
 
 namespace quintarel {
 
-// The rows of a query run: column names, each row's running number and one text cell per column.
+// The rows of a query run: column names, each row's number and one text cell per column.
 // Cells are kept as UTF-8 in one block per column with an end offset per cell, so millions of
-// cells cost their text and four bytes each rather than a heap string each.
+// cells cost their text and four bytes each rather than a heap string each. Rows are shown in a
+// display order over that storage, so sorting and removing rows never move cell text.
 class ResultTable {
 public:
     // No columns and no rows.
@@ -19,26 +20,25 @@ public:
     void setColumns(std::vector<std::string> names);
 
     std::size_t columnCount() const { return columns_.size(); }
-    std::size_t rowCount() const { return numbers_.size(); }
+    // Rows in display order; every `row` below counts in that order.
+    std::size_t rowCount() const { return order_.size(); }
     const std::string& columnName(std::size_t column) const { return columns_[column].name; }
     std::vector<std::string> columnNames() const;
 
     // The cell text; row < rowCount(), column < columnCount().
-    std::string_view cell(std::size_t row, std::size_t column) const {
-        const Column& block = columns_[column];
-        const std::uint32_t begin = row == 0 ? 0 : block.ends[row - 1];
-        return std::string_view(block.text).substr(begin, block.ends[row] - begin);
-    }
-    std::uint32_t rowNumber(std::size_t row) const { return numbers_[row]; }
-    // The "№" text: the row number in decimal without padding.
-    std::string rowNumberText(std::size_t row) const { return std::to_string(numbers_[row]); }
+    std::string_view cell(std::size_t row, std::size_t column) const { return stored(order_[row], column); }
+    // The "№" of the row: its running number from the run, or its place after duplicates were removed.
+    std::uint32_t rowNumber(std::size_t row) const { return numbers_[order_[row]]; }
+    std::string rowNumberText(std::size_t row) const { return std::to_string(rowNumber(row)); }
 
-    // Appends a row numbered rowCount() + 1. `fill(column, text)` appends the bytes of each cell
-    // to `text`, column by column, and returns false to stop; cells it did not reach stay empty.
-    // Returns whether every cell was filled. Throws std::length_error when a column's text would
-    // pass 4 GiB.
+    // Appends a row numbered rowCount() + 1 at the end of the display order. `fill(column, text)`
+    // appends the bytes of each cell to `text`, column by column, and returns false to stop; cells
+    // it did not reach stay empty. Returns whether every cell was filled. Throws std::length_error
+    // when a column's text would pass 4 GiB.
     template <typename Fill> bool appendRow(Fill&& fill) {
-        numbers_.push_back(static_cast<std::uint32_t>(numbers_.size() + 1));
+        const auto stored = static_cast<std::uint32_t>(numbers_.size());
+        numbers_.push_back(static_cast<std::uint32_t>(order_.size() + 1));
+        order_.push_back(stored);
         bool complete = true;
         for (std::size_t column = 0; column < columns_.size(); ++column) {
             Column& block = columns_[column];
@@ -49,6 +49,17 @@ public:
         return complete;
     }
 
+    // Sorts the display order by a grid column (0: "№", numerically; c >= 1: cell c - 1 in the
+    // program's text order), ascending or descending. Rows that compare equal keep their order.
+    void sortByGridColumn(std::size_t gridColumn, bool ascending);
+    // Sorts by all cells in column order, drops each row equal to the one before it (without regard
+    // to ASCII case) and numbers the rows left 1..n in that order.
+    void removeDuplicates();
+
+    // Bytes of cell text, and bytes the table holds in all (text, offsets, numbers, order).
+    std::size_t textBytes() const;
+    std::size_t memoryBytes() const;
+
 private:
     struct Column {
         std::string name;
@@ -56,9 +67,18 @@ private:
         std::vector<std::uint32_t> ends;
     };
     static std::uint32_t checkedEnd(const Column& block);
+    std::string_view stored(std::uint32_t index, std::size_t column) const {
+        const Column& block = columns_[column];
+        const std::uint32_t begin = index == 0 ? 0 : block.ends[index - 1];
+        return std::string_view(block.text).substr(begin, block.ends[index] - begin);
+    }
+    // A column's text with 'a'..'z' folded, so that comparing folded cells is plain byte order.
+    std::string foldedText(std::size_t column) const;
+    std::string_view storedIn(const std::string& text, std::uint32_t index, std::size_t column) const;
 
     std::vector<Column> columns_;
-    std::vector<std::uint32_t> numbers_;
+    std::vector<std::uint32_t> numbers_; // per stored row
+    std::vector<std::uint32_t> order_;   // display order: indexes of stored rows
 };
 
 } // namespace quintarel

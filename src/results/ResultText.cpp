@@ -1,5 +1,8 @@
 #include "results/ResultText.h"
 
+#include "common/AtomicFile.h"
+#include "results/LineBreakFilter.h"
+
 namespace quintarel {
 namespace {
 
@@ -35,6 +38,17 @@ void BuildText(const ResultTable& table, const TextOptions& options, std::ostrea
         }
         out << "\r\n";
     }
+}
+
+std::string SaveAsText(const std::filesystem::path& path, const ResultTable& table, const TextOptions& options) {
+    return WriteFileAtomically(path, [&](std::ostream& out) {
+        CrLfStreamBuffer lineBreaks(out.rdbuf());
+        std::ostream text(&lineBreaks);
+        BuildText(table, options, text);
+        text.flush();
+        if (!text)
+            out.setstate(std::ios::badbit);
+    });
 }
 
 TextOptions AllQueryColumns(const ResultTable& table) {

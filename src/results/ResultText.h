@@ -2,7 +2,9 @@
 
 #include "query/ResultTable.h"
 
+#include <filesystem>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,11 @@ struct TextOptions {
 // line per row in table order, every field followed by TAB and every line by CR LF. Cell text is
 // written as it is.
 void BuildText(const ResultTable& table, const TextOptions& options, std::ostream& out);
+
+// Writes BuildText's text to a file as UTF-8 without byte-order mark, every line break (those inside
+// cells too) as CR LF, replacing the file only when complete. Returns an empty string on success,
+// otherwise the system's reason.
+std::string SaveAsText(const std::filesystem::path& path, const ResultTable& table, const TextOptions& options);
 
 // Options for every row with every query column ticked and the row number column not.
 TextOptions AllQueryColumns(const ResultTable& table);

@@ -1,0 +1,100 @@
+#include "query/ResultTable.h"
+#include "TestFiles.h"
+#include "results/LineBreakFilter.h"
+#include "results/ResultText.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace quintarel {
+namespace {
+
+ResultTable TableOf(const std::vector<std::vector<std::string>>& rows) {
+    ResultTable table;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < (rows.empty() ? 1 : rows[0].size()); ++i)
+        names.push_back("C" + std::to_string(i + 1));
+    table.setColumns(names);
+    for (const auto& row : rows)
+        table.appendRow([&](std::size_t column, std::string& text) {
+            text += row[column];
+            return true;
+        });
+    return table;
+}
+
+// Each row as "№:cell,cell".
+std::vector<std::string> Shown(const ResultTable& table) {
+    std::vector<std::string> rows;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        std::string line = table.rowNumberText(row) + ":";
+        for (std::size_t column = 0; column < table.columnCount(); ++column)
+            line += (column > 0 ? "," : "") + std::string(table.cell(row, column));
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+TEST(ResultTableTest, SortsByTextOrderOrByNumber) {
+    ResultTable table = TableOf({{"b"}, {"A"}, {"a"}, {"B"}, {"100"}, {"20"}, {"\xD0\x96"}, {"\xD0\xB6"}, {""}});
+    table.sortByGridColumn(1, true);
+    EXPECT_EQ(Shown(table), (std::vector<std::string>{"9:", "5:100", "6:20", "2:A", "3:a", "1:b", "4:B", "7:\xD0\x96",
+                                                      "8:\xD0\xB6"}));
+    table.sortByGridColumn(1, false);
+    EXPECT_EQ(Shown(table).front(), "8:\xD0\xB6");
+    EXPECT_EQ(Shown(table).back(), "9:");
+    table.sortByGridColumn(0, false);
+    EXPECT_EQ(Shown(table).front(), "9:");
+    table.sortByGridColumn(0, true);
+    EXPECT_EQ(Shown(table), (std::vector<std::string>{"1:b", "2:A", "3:a", "4:B", "5:100", "6:20", "7:\xD0\x96",
+                                                      "8:\xD0\xB6", "9:"}));
+}
+
+TEST(ResultTableTest, RemovesDuplicatesAndRenumbers) {
+    ResultTable table = TableOf(
+        {{"Abc", "x"}, {"b", "1"}, {"ABC", "X"}, {"\xD0\x96", "1"}, {"\xD0\xB6", "1"}, {"abc", "y"}, {"b", "1"}});
+    table.removeDuplicates();
+    EXPECT_EQ(Shown(table), (std::vector<std::string>{"1:Abc,x", "2:abc,y", "3:b,1", "4:\xD0\x96,1", "5:\xD0\xB6,1"}));
+
+    ResultTable distinct = TableOf({{"c"}, {"a"}, {"b"}});
+    distinct.removeDuplicates(); // no duplicates: still sorted and renumbered
+    EXPECT_EQ(Shown(distinct), (std::vector<std::string>{"1:a", "2:b", "3:c"}));
+
+    ResultTable empty = TableOf({});
+    empty.removeDuplicates();
+    EXPECT_EQ(empty.rowCount(), 0u);
+}
+
+TEST(ResultTableTest, TextFollowsTheDisplayOrder) {
+    ResultTable table = TableOf({{"e"}, {"d"}, {"c"}, {"b"}, {"a"}});
+    table.sortByGridColumn(1, true); // the row numbered 5 comes first
+    TextOptions options{false, true, {true, true}, {}};
+    std::ostringstream out;
+    BuildText(table, options, out);
+    EXPECT_EQ(out.str(), "1\t5\ta\t\r\n2\t4\tb\t\r\n3\t3\tc\t\r\n4\t2\td\t\r\n5\t1\te\t\r\n");
+    EXPECT_LT(table.memoryBytes(), 200u);
+    EXPECT_EQ(table.textBytes(), 5u);
+}
+
+TEST(ResultTableTest, SavedTextHasCrLfLineBreaksEverywhere) {
+    std::ostringstream out;
+    CrLfStreamBuffer filter(out.rdbuf());
+    std::ostream text(&filter);
+    text << "a\nb\r\nc\rd";
+    text.put('\r');
+    text.put('\n');
+    text << "\n\r";
+    text.flush();
+    EXPECT_EQ(out.str(), "a\r\nb\r\nc\r\nd\r\n\r\n\r\n");
+
+    test::TempDir folder;
+    ResultTable table = TableOf({{"one\ntwo", "\xD0\x96"}, {"x\r\ny", ""}});
+    const auto path = folder.path() / "out.txt";
+    ASSERT_EQ(SaveAsText(path, table, AllQueryColumns(table)), "");
+    EXPECT_EQ(test::ReadFile(path), "one\r\ntwo\t\xD0\x96\t\r\nx\r\ny\t\t\r\n");
+    EXPECT_NE(SaveAsText(folder.path() / "missing" / "out.txt", table, AllQueryColumns(table)), "");
+}
+
+} // namespace
+} // namespace quintarel
