@@ -13,7 +13,7 @@ done
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUINTAREL_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target quintarel-cli quintarel-bench-corpus quintarel-bench-preview \
-    quintarel-bench-completion >/dev/null
+    quintarel-bench-completion quintarel-bench-result >/dev/null
 mkdir -p "$OUT"
 [ -f "$OUT/big.xml" ] || build-bench/bench/quintarel-bench-corpus big "$OUT/big.xml"
 [ -d "$OUT/many" ] || build-bench/bench/quintarel-bench-corpus many "$OUT/many"
@@ -64,3 +64,5 @@ echo "preview of the $(du -m "$OUT/big.xml" | cut -f1) MB file:"
 QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview "$OUT/big.xml" 2>/dev/null | sed 's/^/  /'
 echo "name completion:"
 QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-completion 2>/dev/null | sed 's/^/  /'
+echo "result window:"
+QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-result "$OUT/rows.xml" 2>/dev/null | sed 's/^/  /'

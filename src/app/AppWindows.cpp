@@ -10,6 +10,7 @@ AppWindows::AppWindows(const std::string& scratchFilePath) {
     frmFavorites = std::make_unique<TfrmFavorites>(frmMain.get());
     frmAbout = std::make_unique<TfrmAbout>(frmMain.get());
     frmMain->setDialogs(frmColumn.get(), frmResult.get());
+    frmResult->setExportWindow(frmExport.get());
 }
 
 } // namespace quintarel

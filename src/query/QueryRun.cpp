@@ -132,7 +132,21 @@ std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocu
     return std::nullopt;
 }
 
+namespace {
+
+RunReport RunInto(const Query& query, ResultTable& table, RunProgress* progress);
+
+} // namespace
+
 RunReport RunQuery(const Query& query, ResultTable& table, RunProgress* progress) {
+    RunReport report = RunInto(query, table, progress);
+    table.compact();
+    return report;
+}
+
+namespace {
+
+RunReport RunInto(const Query& query, ResultTable& table, RunProgress* progress) {
     RunReport report;
     table.clear();
     if (query.columns.empty())
@@ -196,5 +210,7 @@ RunReport RunQuery(const Query& query, ResultTable& table, RunProgress* progress
         report.error = UndeclaredPrefix(*compiled, declaredPrefixes);
     return report;
 }
+
+} // namespace
 
 } // namespace quintarel

@@ -33,6 +33,15 @@ std::uint32_t ResultTable::checkedEnd(const Column& block) {
     return static_cast<std::uint32_t>(block.text.size());
 }
 
+void ResultTable::compact() {
+    for (Column& column : columns_) {
+        column.text.shrink_to_fit();
+        column.ends.shrink_to_fit();
+    }
+    numbers_.shrink_to_fit();
+    order_.shrink_to_fit();
+}
+
 std::string ResultTable::foldedText(std::size_t column) const {
     std::string folded = columns_[column].text;
     for (char& c : folded)
@@ -64,7 +73,23 @@ void ResultTable::sortByGridColumn(std::size_t gridColumn, bool ascending) {
     });
 }
 
+namespace {
+
+// The first eight bytes of a folded cell as a number that orders like the bytes themselves (a
+// shorter cell is padded with zero bytes, which no XML text holds): most comparisons end here,
+// without touching the cell text again.
+std::uint64_t PrefixKey(std::string_view cell) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = (key << 8) | (i < cell.size() ? static_cast<unsigned char>(cell[i]) : 0u);
+    return key;
+}
+
+} // namespace
+
 void ResultTable::removeDuplicates() {
+    if (columns_.empty())
+        return;
     std::vector<std::string> folded;
     folded.reserve(columns_.size());
     for (std::size_t column = 0; column < columns_.size(); ++column)
@@ -77,10 +102,24 @@ void ResultTable::removeDuplicates() {
         }
         return 0;
     };
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
-    order_.erase(
-        std::unique(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) == 0; }),
-        order_.end());
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t row;
+        std::uint32_t position; // keeps rows that compare equal in their display order
+    };
+    std::vector<Keyed> keyed(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        keyed[i] = {PrefixKey(storedIn(folded[0], order_[i], 0)), order_[i], static_cast<std::uint32_t>(i)};
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        const int result = compare(a.row, b.row);
+        return result != 0 ? result < 0 : a.position < b.position;
+    });
+    order_.clear();
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        if (i == 0 || keyed[i].key != keyed[i - 1].key || compare(keyed[i].row, keyed[i - 1].row) != 0)
+            order_.push_back(keyed[i].row);
     for (std::size_t row = 0; row < order_.size(); ++row)
         numbers_[order_[row]] = static_cast<std::uint32_t>(row + 1);
 }

@@ -49,6 +49,9 @@ public:
         return complete;
     }
 
+    // Gives back the room kept for rows that never came; call when the table is complete.
+    void compact();
+
     // Sorts the display order by a grid column (0: "№", numerically; c >= 1: cell c - 1 in the
     // program's text order), ascending or descending. Rows that compare equal keep their order.
     void sortByGridColumn(std::size_t gridColumn, bool ascending);

@@ -13,31 +13,42 @@ bool IsTicked(const TextOptions& options, std::size_t gridColumn) {
 } // namespace
 
 void BuildText(const ResultTable& table, const TextOptions& options, std::ostream& out) {
+    // Lines are gathered in a buffer and handed over in large pieces: a million rows stay quick.
+    constexpr std::size_t kFlushAt = 1 << 16;
+    std::string buffer;
+    buffer.reserve(kFlushAt + 4096);
+    auto flush = [&] {
+        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
+    };
     const std::size_t gridColumns = table.columnCount() + 1;
     if (options.includeHeaders) {
         if (options.rowNumbers)
-            out << "Row\t";
+            buffer += "Row\t";
         for (std::size_t k = 0; k < gridColumns; ++k)
             if (IsTicked(options, k))
-                out << (k == 0 ? kRowNumberCaption : std::string_view(table.columnName(k - 1))) << '\t';
-        out << "\r\n";
+                buffer.append(k == 0 ? kRowNumberCaption : std::string_view(table.columnName(k - 1))).append("\t");
+        buffer += "\r\n";
     }
     for (std::size_t row = 0; row < table.rowCount(); ++row) {
         if (!options.selectedRow.empty() && (row >= options.selectedRow.size() || !options.selectedRow[row]))
             continue;
         if (options.rowNumbers)
-            out << row + 1 << '\t';
+            buffer.append(std::to_string(row + 1)).append("\t");
         for (std::size_t k = 0; k < gridColumns; ++k) {
             if (!IsTicked(options, k))
                 continue;
             if (k == 0)
-                out << table.rowNumber(row);
+                buffer += std::to_string(table.rowNumber(row));
             else
-                out << table.cell(row, k - 1);
-            out << '\t';
+                buffer += table.cell(row, k - 1);
+            buffer += '\t';
         }
-        out << "\r\n";
+        buffer += "\r\n";
+        if (buffer.size() >= kFlushAt)
+            flush();
     }
+    flush();
 }
 
 std::string SaveAsText(const std::filesystem::path& path, const ResultTable& table, const TextOptions& options) {

@@ -1,14 +1,48 @@
 #pragma once
 
+#include "query/ResultTable.h"
+#include "results/ResultText.h"
+
 #include <QDialog>
+
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class TfrmExport;
+}
 
 namespace quintarel {
 
-// The dialog that writes chosen rows and columns of the result as text.
+// The rows of the result grid as the export dialog works on them: the table in display order and
+// which of its rows are selected.
+struct ResultGrid {
+    const ResultTable* table = nullptr;
+    std::vector<bool> selected; // per row in display order
+};
+
+// Turns the result rows into tab-separated text with the chosen rows, columns, header line and row
+// numbers, and writes it to a file or puts it on the clipboard. Options are kept between openings.
 class TfrmExport : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmExport(QWidget* parent = nullptr);
+    ~TfrmExport() override;
+
+    // Prepares the dialog for the grid and shows it modally. Without a table: the cancel result at once.
+    int Execute(ResultGrid grid, bool copyMode);
+
+    // The text for the dialog's current choices.
+    std::string BuildText(bool selectedOnly) const;
+
+private:
+    void btnOKClick();
+    bool ColumnsSelected();
+    TextOptions options(bool selectedOnly) const;
+
+    std::unique_ptr<Ui::TfrmExport> ui;
+    ResultGrid source_;
+    bool copyMode_ = false;
 };
 
 } // namespace quintarel

@@ -1,10 +1,18 @@
 #include "results/UResult.h"
 
 #include "results/ResultTableModel.h"
+#include "results/ResultText.h"
+#include "results/SkippedSourcesDialog.h"
+#include "ui/MessageBoxes.h"
+#include "ui/WaitCursor.h"
 #include "ui_UResult.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+
+#include <sstream>
 
 namespace quintarel {
 namespace {
@@ -21,19 +29,52 @@ TfrmResult::TfrmResult(QWidget* parent)
     ui->lvResult->setModel(model_);
     ui->lvResult->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     ui->lvResult->horizontalHeader()->setHighlightSections(false);
+    ui->lvResult->horizontalHeader()->setSectionsClickable(true);
+    connect(ui->lvResult->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmResult::lvResultColumnClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnDeleteDuplicates, &QPushButton::clicked, this, &TfrmResult::btnDeleteDuplicatesClick);
+    connect(ui->btnExport, &QPushButton::clicked, this, [this] {
+        if (export_ != nullptr)
+            export_->Execute(grid(), false);
+    });
+    connect(ui->btnCopy, &QPushButton::clicked, this, [this] {
+        if (export_ != nullptr)
+            export_->Execute(grid(), true);
+    });
+    connect(ui->lblSkipped, &ui::LinkLabel::clicked, this, &TfrmResult::showSkipped);
+    // The window sees keys before the focused control.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
     // The first showing is maximized; later showings keep what the user left.
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TfrmResult::~TfrmResult() = default;
+TfrmResult::~TfrmResult() {
+    // The grid's model reads table_, which goes before the child widgets do.
+    ui->lvResult->setModel(nullptr);
+    delete model_;
+}
 
 RunReport TfrmResult::fillFromRun(const Query& query) {
     model_->beginChange();
     RunReport report = RunQuery(query, table_);
     model_->endChange();
     applyColumnWidths();
+    skipped_ = report.skipped;
+    sources_ = report.sources;
     return report;
+}
+
+ResultGrid TfrmResult::grid() const {
+    return ResultGrid{&table_, selectedRows()};
+}
+
+std::vector<bool> TfrmResult::selectedRows() const {
+    std::vector<bool> selected(table_.rowCount(), false);
+    for (const QItemSelectionRange& range : ui->lvResult->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected[static_cast<std::size_t>(row)] = true;
+    return selected;
 }
 
 void TfrmResult::applyColumnWidths() {
@@ -50,8 +91,76 @@ void TfrmResult::showEvent(QShowEvent* event) {
 void TfrmResult::FormShow() {
     const bool hasRows = table_.rowCount() > 0;
     ui->lblTotal->setText(QString::number(table_.rowCount()));
+    ResetSortState();
     ui->btnExport->setEnabled(hasRows);
     ui->btnCopy->setEnabled(hasRows);
+    ui->lblSkipped->setVisible(!skipped_.empty());
+    if (!skipped_.empty())
+        ui->lblSkipped->setText(tr("%1 of %2 sources were skipped").arg(skipped_.size()).arg(sources_));
+}
+
+void TfrmResult::ResetSortState() {
+    SortDirections.assign(static_cast<std::size_t>(model_->columnCount()), 0);
+    ui->lvResult->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void TfrmResult::lvResultColumnClick(int section) {
+    if (section < 0 || static_cast<std::size_t>(section) >= SortDirections.size())
+        return;
+    int& direction = SortDirections[static_cast<std::size_t>(section)];
+    if (direction != 0) {
+        direction = -direction;
+    } else {
+        ResetSortState();
+        SortDirections[static_cast<std::size_t>(section)] = 1;
+    }
+    const bool ascending = SortDirections[static_cast<std::size_t>(section)] > 0;
+    ui::WaitCursor wait;
+    ui->lvResult->clearSelection();
+    model_->beginChange();
+    table_.sortByGridColumn(static_cast<std::size_t>(section), ascending);
+    model_->endChange();
+    QHeaderView* header = ui->lvResult->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TfrmResult::btnDeleteDuplicatesClick() {
+    const auto answer = ui::MessageBoxes::ask(this, QMessageBox::Question, ui->btnDeleteDuplicates->text(),
+                                              ui->lblWouldYouLikeToDeleteItem->text(),
+                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    if (answer != QMessageBox::Ok)
+        return;
+    ui::WaitCursor wait;
+    ui->lvResult->clearSelection();
+    model_->beginChange();
+    table_.removeDuplicates();
+    model_->endChange();
+    ui->lblTotal->setText(QString::number(table_.rowCount()));
+}
+
+void TfrmResult::CopyRows(bool selectedOnly) {
+    TextOptions options = AllQueryColumns(table_);
+    if (selectedOnly)
+        options.selectedRow = selectedRows();
+    std::ostringstream text;
+    BuildText(table_, options, text);
+    const std::string copied = text.str();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(copied.data(), static_cast<qsizetype>(copied.size())));
+}
+
+bool TfrmResult::FormKeyDown(const QKeyEvent* event) {
+    if (event->key() != Qt::Key_C || !(event->modifiers() & Qt::ControlModifier))
+        return false;
+    ui::WaitCursor wait;
+    CopyRows(ui->lvResult->selectionModel()->hasSelection());
+    return true;
+}
+
+bool TfrmResult::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmResult::keyPressEvent(QKeyEvent* event) {
@@ -60,7 +169,14 @@ void TfrmResult::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    if (!FormKeyDown(event))
+        QDialog::keyPressEvent(event);
+}
+
+void TfrmResult::showSkipped() {
+    auto* dialog = new SkippedSourcesDialog(skipped_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 } // namespace quintarel

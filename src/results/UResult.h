@@ -2,10 +2,12 @@
 
 #include "query/QueryRun.h"
 #include "query/ResultTable.h"
+#include "results/UExport.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TfrmResult;
@@ -15,29 +17,49 @@ namespace quintarel {
 
 class ResultTableModel;
 
-// The window that shows a run's rows; it owns the result between runs.
+// The window that shows a run's rows; it owns the result between runs. Rows can be sorted by a
+// header click, cleared of duplicates, copied with Ctrl+C and exported.
 class TfrmResult : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmResult(QWidget* parent = nullptr);
     ~TfrmResult() override;
 
-    // Runs the query into this window's grid (emptied first) and returns the run's report.
+    void setExportWindow(TfrmExport* exportWindow) { export_ = exportWindow; }
+
+    // Runs the query into this window's grid (emptied first) and returns the run's report; the
+    // sources it skipped are offered under the grid.
     RunReport fillFromRun(const Query& query);
 
     const ResultTable& table() const { return table_; }
+    // The grid as the export dialog takes it: the table and which rows are selected.
+    ResultGrid grid() const;
+
+    // Copies the query cells of the selected rows (all rows when none is selected) to the clipboard.
+    void CopyRows(bool selectedOnly);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
+    void ResetSortState();
+    void lvResultColumnClick(int section);
+    void btnDeleteDuplicatesClick();
+    void showSkipped();
+    bool FormKeyDown(const QKeyEvent* event);
     void applyColumnWidths();
+    std::vector<bool> selectedRows() const;
 
     std::unique_ptr<Ui::TfrmResult> ui;
     ResultTable table_;
     ResultTableModel* model_;
+    TfrmExport* export_ = nullptr;
+    std::vector<int> SortDirections;
+    std::vector<SkippedSource> skipped_;
+    std::size_t sources_ = 0;
 };
 
 } // namespace quintarel

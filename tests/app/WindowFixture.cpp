@@ -2,6 +2,9 @@
 
 #include "ui/MessageBoxes.h"
 
+#include <QDialog>
+#include <QTimer>
+
 namespace quintarel::test {
 
 void WindowFixture::openWindows(const std::filesystem::path& scratchFile) {
@@ -13,6 +16,18 @@ void WindowFixture::openWindows(const std::filesystem::path& scratchFile) {
     if (!QTest::qWaitForWindowExposed(main()))
         qFatal("the main window did not appear");
     ui::MessageBoxes::takeLastShown();
+}
+
+bool WindowFixture::WhileModal(QDialog* dialog, const std::function<void()>& act, const std::function<void()>& start) {
+    bool opened = false;
+    QTimer::singleShot(0, dialog, [&] {
+        opened = dialog->isVisible();
+        act();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    start();
+    return opened;
 }
 
 void WindowFixture::closeWindows() {

@@ -7,7 +7,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+
+class QDialog;
 
 namespace quintarel::test {
 
@@ -30,6 +33,10 @@ protected:
     static void choose(QRadioButton* button) {
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
+
+    // Calls `start`, which is to open `dialog` modally, and runs `act` inside the open dialog; a
+    // dialog that `act` leaves open is then cancelled. Returns whether the dialog was open.
+    static bool WhileModal(QDialog* dialog, const std::function<void()>& act, const std::function<void()>& start);
 
     std::unique_ptr<TempDir> folder_;
     std::unique_ptr<AppWindows> windows_;

@@ -30,15 +30,7 @@ private:
 
     // Runs `act` inside the column dialog once it is open (it must close the dialog), then `start`.
     void withColumnDialog(const std::function<void()>& act, const std::function<void()>& start) {
-        bool opened = false;
-        QTimer::singleShot(0, this, [&] {
-            opened = dialog()->isVisible();
-            act();
-            if (dialog()->isVisible())
-                dialog()->reject();
-        });
-        start();
-        QVERIFY(opened);
+        QVERIFY(WhileModal(dialog(), act, start));
     }
     void addThroughDialog(const QString& name, const QString& xpath) {
         withColumnDialog(

@@ -1,0 +1,243 @@
+#include "app/WindowFixture.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageBoxes.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+using quintarel::ui::Dialogs;
+using quintarel::ui::MessageBoxes;
+
+class ResultWindowTest : public QObject, public quintarel::test::WindowFixture {
+    Q_OBJECT
+
+private:
+    quintarel::TfrmResult* result() const { return windows_->frmResult.get(); }
+    quintarel::TfrmExport* exporter() const { return windows_->frmExport.get(); }
+    QTableView* grid() const { return result()->findChild<QTableView*>("lvResult"); }
+    template <typename T> T* inResult(const char* name) const { return result()->findChild<T*>(name); }
+    template <typename T> T* inExport(const char* name) const { return exporter()->findChild<T*>(name); }
+
+    // Runs //r over a document of rows (cells separated by '|') and shows the result window.
+    void showRows(const QStringList& rows, const std::vector<std::string>& extraFiles = {}) {
+        QString xml = "<t>";
+        for (const QString& row : rows) {
+            xml += "<r>";
+            for (const QString& cell : row.split('|'))
+                xml += "<c>" + cell + "</c>";
+            xml += "</r>";
+        }
+        xml += "</t>";
+        quintarel::Query query;
+        query.rowExpression = "//r";
+        query.columns = {{"A", "c[1]"}, {"B", "c[2]"}};
+        query.files = {{folder_->write("rows.xml", xml.toStdString()).string(), true}};
+        for (const std::string& path : extraFiles)
+            query.files.push_back({path, true});
+        QVERIFY(!result()->fillFromRun(query).error);
+        result()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(result()));
+        grid()->setFocus();
+    }
+    QStringList shownRows() const {
+        QStringList rows;
+        auto* model = grid()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data().toString();
+            rows << cells.join(",");
+        }
+        return rows;
+    }
+    void clickHeader(int section) {
+        QHeaderView* header = grid()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
+    }
+    void selectRows(std::initializer_list<int> rows) {
+        grid()->clearSelection();
+        for (int row : rows)
+            grid()->selectionModel()->select(grid()->model()->index(row, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QString clipboard() const { return QGuiApplication::clipboard()->text(); }
+    // Opens the export dialog from its button and runs `act` in it; the dialog is closed afterwards.
+    void inExportDialog(const char* button, const std::function<void()>& act) {
+        QVERIFY(WhileModal(exporter(), act, [&] { QTest::mouseClick(inResult<QPushButton>(button), Qt::LeftButton); }));
+    }
+    void tickColumns(std::initializer_list<bool> ticks) {
+        auto* columns = inExport<QTreeWidget>("lvColumns");
+        int i = 0;
+        for (bool tick : ticks)
+            columns->topLevelItem(i++)->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
+    }
+
+private slots:
+    void init() { openWindows(); }
+    void cleanup() {
+        result()->hide();
+        closeWindows();
+    }
+
+    void headerClicksSortAndFlip() {
+        showRows({"b|1", "A|2", "a|3", "B|4", "100|5", "20|6"});
+        QCOMPARE(inResult<QLabel>("lblTotal")->text(), QString("6"));
+        clickHeader(0);
+        QCOMPARE(shownRows().first(), QString("1,b,1"));
+        clickHeader(0);
+        QCOMPARE(shownRows().first(), QString("6,20,6"));
+        clickHeader(1);
+        // Rows equal without regard to case keep the order they had (here: descending by number).
+        QCOMPARE(shownRows(), QStringList({"5,100,5", "6,20,6", "3,a,3", "2,A,2", "4,B,4", "1,b,1"}));
+        clickHeader(1);
+        QCOMPARE(shownRows().first(), QString("4,B,4"));
+        clickHeader(0);
+        QCOMPARE(shownRows().first(), QString("1,b,1"));
+    }
+
+    void ctrlCCopiesTheSelectedOrAllRows() {
+        showRows({"a|1", "b|2", "c|3", "d|4", "e|5"});
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard(), QString("a\t1\t\r\nb\t2\t\r\nc\t3\t\r\nd\t4\t\r\ne\t5\t\r\n"));
+        selectRows({1, 4});
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(clipboard(), QString("b\t2\t\r\ne\t5\t\r\n"));
+        clickHeader(1);
+        clickHeader(1); // descending: display order is what is copied
+        selectRows({0, 1});
+        QTest::keyClick(inResult<QPushButton>("btnClose"), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard(), QString("e\t5\t\r\nd\t4\t\r\n"));
+    }
+
+    void anEmptyResult() {
+        showRows({});
+        QCOMPARE(inResult<QLabel>("lblTotal")->text(), QString("0"));
+        QVERIFY(!inResult<QPushButton>("btnCopy")->isEnabled());
+        QVERIFY(!inResult<QPushButton>("btnExport")->isEnabled());
+        QVERIFY(inResult<QPushButton>("btnDeleteDuplicates")->isEnabled());
+        QGuiApplication::clipboard()->setText("old");
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard(), QString());
+        QVERIFY(inResult<QWidget>("lblSkipped")->isHidden());
+    }
+
+    void deleteDuplicatesAsksFirst() {
+        showRows({"Abc|x", "b|1", "ABC|X", "b|1"});
+        MessageBoxes::setNextAnswer(QMessageBox::Cancel);
+        QTest::mouseClick(inResult<QPushButton>("btnDeleteDuplicates"), Qt::LeftButton);
+        auto asked = MessageBoxes::takeLastShown();
+        QVERIFY(asked);
+        QCOMPARE(asked->title, QString("Delete duplicates"));
+        QCOMPARE(asked->text, QString("Would You like to delete duplicates?"));
+        QCOMPARE(shownRows().size(), 4);
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(inResult<QPushButton>("btnDeleteDuplicates"), Qt::LeftButton);
+        QCOMPARE(shownRows(), QStringList({"1,Abc,x", "2,b,1"}));
+        QCOMPARE(inResult<QLabel>("lblTotal")->text(), QString("2"));
+    }
+
+    void exportDialogChoosesRowsOnOpening() {
+        showRows({"a|1", "b|2", "c|3", "d|4"});
+        inExportDialog("btnExport", [&] {
+            QCOMPARE(exporter()->windowTitle(), QString("Export"));
+            QVERIFY(inExport<QRadioButton>("rbAll")->isChecked());
+            QVERIFY(!inExport<QRadioButton>("rbSelected")->isEnabled());
+            QVERIFY(!inExport<QRadioButton>("rbXML")->isEnabled());
+            auto* columns = inExport<QTreeWidget>("lvColumns");
+            QCOMPARE(columns->topLevelItemCount(), 3);
+            QCOMPARE(columns->topLevelItem(0)->checkState(0), Qt::Unchecked);
+            QCOMPARE(columns->topLevelItem(2)->checkState(0), Qt::Checked);
+        });
+        selectRows({0, 1, 2});
+        inExportDialog("btnExport", [&] { QVERIFY(inExport<QRadioButton>("rbSelected")->isChecked()); });
+        inExportDialog("btnExport", [&] { inExport<QRadioButton>("rbAll")->setChecked(true); });
+        selectRows({1});
+        inExportDialog("btnExport", [&] {
+            QVERIFY(inExport<QRadioButton>("rbAll")->isChecked());
+            QVERIFY(inExport<QRadioButton>("rbSelected")->isEnabled());
+        });
+    }
+
+    void copyModeWarnsWithoutColumnsAndKeepsOptions() {
+        showRows({"a|1", "b|2"});
+        inExportDialog("btnCopy", [&] {
+            tickColumns({false, false, false});
+            MessageBoxes::setNextAnswer(QMessageBox::Ok);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+            auto warned = MessageBoxes::takeLastShown();
+            QVERIFY(warned);
+            QCOMPARE(warned->title, QString("Warninig"));
+            QCOMPARE(warned->text, QString("No columns selected."));
+            QCOMPARE(warned->icon, QMessageBox::Warning);
+            QVERIFY(exporter()->isVisible());
+            tickColumns({true, false, true});
+            inExport<QCheckBox>("cbIncludeHeaders")->setChecked(true);
+            inExport<QCheckBox>("cbRowNumbers")->setChecked(true);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+            QVERIFY(!exporter()->isVisible());
+        });
+        QCOMPARE(clipboard(), QString::fromUtf8("Row\t\xE2\x84\x96\tB\t\r\n1\t1\t1\t\r\n2\t2\t2\t\r\n"));
+        inExportDialog("btnCopy", [&] {
+            QVERIFY(inExport<QCheckBox>("cbIncludeHeaders")->isChecked()); // kept between openings
+            QCOMPARE(inExport<QTreeWidget>("lvColumns")->topLevelItem(1)->checkState(0), Qt::Checked); // rebuilt
+        });
+    }
+
+    void fileModeSavesOrSaysWhyNot() {
+        showRows({"line one\nline two|1", "b|2"});
+        const QString target = QString::fromStdString((folder_->path() / "out.txt").string());
+        inExportDialog("btnExport", [&] {
+            Dialogs::setNextSaveFileName(QString()); // cancelled: the dialog stays
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+            QVERIFY(exporter()->isVisible());
+            Dialogs::setNextSaveFileName(target);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+            QVERIFY(!exporter()->isVisible());
+        });
+        QCOMPARE(QString::fromStdString(folder_->read("out.txt")), QString("line one\r\nline two\t1\t\r\nb\t2\t\r\n"));
+
+        const QString unwritable = QString::fromStdString((folder_->path() / "missing" / "out.txt").string());
+        inExportDialog("btnExport", [&] {
+            Dialogs::setNextSaveFileName(unwritable);
+            MessageBoxes::setNextAnswer(QMessageBox::Ok);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+            auto shown = MessageBoxes::takeLastShown();
+            QVERIFY(shown);
+            QVERIFY2(shown->text.startsWith(QString("Cannot create file \"%1\". ").arg(unwritable)),
+                     qPrintable(shown->text));
+            QVERIFY(exporter()->isVisible());
+        });
+    }
+
+    void skippedSourcesAreOfferedUnderTheGrid() {
+        const std::string missing = (folder_->path() / "gone.xml").string();
+        const std::string broken = folder_->write("broken.xml", "<a>").string();
+        showRows({"a|1"}, {missing, broken});
+        auto* line = inResult<QLabel>("lblSkipped");
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(), QString("2 of 3 sources were skipped"));
+        QTest::mouseClick(line, Qt::LeftButton);
+        auto* dialog = result()->findChild<QDialog*>("dlgSkippedSources");
+        QVERIFY(dialog);
+        auto* list = dialog->findChild<QTreeWidget*>("lvSkipped");
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(missing));
+        QCOMPARE(list->topLevelItem(0)->text(1), QString("file not found"));
+        QVERIFY(list->topLevelItem(1)->text(1).startsWith("not well-formed"));
+        QCOMPARE(shownRows(), QStringList({"1,a,1"}));
+    }
+};
+
+QTEST_MAIN(ResultWindowTest)
+#include "ResultWindowTest.moc"
