@@ -1,0 +1,42 @@
+#pragma once
+
+#include "query/Query.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quintarel {
+
+// One saved query: its name, its expression and its columns as the text of the columns fragment.
+struct FavoriteQuery {
+    std::string name;
+    std::string xPath;
+    std::string columns;
+};
+
+// "<Columns><Column><Name>…</Name><xPath>…</xPath></Column>…</Columns>", with &, < and > escaped.
+std::string BuildColumnsFragment(const std::vector<QueryColumn>& columns);
+// Every Column element of the fragment in document order; nothing when it does not parse.
+std::vector<QueryColumn> ReadColumnsFragment(std::string_view fragment);
+
+struct FavoritesRead {
+    std::vector<FavoriteQuery> queries;
+    // Set when a file existed but could not be parsed: it was renamed to this path, so that the
+    // next write cannot destroy what the user may still repair by hand.
+    std::filesystem::path setAside;
+};
+
+// Reads every Query element anywhere in the file, in document order; a missing child is empty.
+// A file that does not parse is renamed aside and the list starts empty.
+FavoritesRead ReadFavorites(const std::filesystem::path& path);
+
+// Writes Favorites/Queries/Query (Name, xPath, Columns) through a temporary file renamed into place.
+// Returns an empty string on success, otherwise the reason.
+std::string WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries);
+
+// The name made unique among `existing` without regard to case: "Prices", then "Prices 2", "Prices 3".
+std::string UniqueFavoriteName(const std::vector<std::string>& existing, const std::string& name);
+
+} // namespace quintarel

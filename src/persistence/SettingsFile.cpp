@@ -1,0 +1,123 @@
+#include "persistence/SettingsFile.h"
+
+#include "query/QueryRun.h"
+#include "query/XPath.h"
+#include "query/XmlDocument.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace quintarel {
+namespace {
+
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return text;
+}
+
+xml::XPathExpression Compiled(const char* path) {
+    return std::get<xml::XPathExpression>(xml::XPathExpression::Compile(path));
+}
+
+// The text of the first node the path selects from the document, or nothing when there is none.
+std::optional<std::string> ValueAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
+    xml::Node node;
+    if (evaluator.selectFirst(Compiled(path), document.documentNode(), node) || !node)
+        return std::nullopt;
+    return node.text();
+}
+
+std::optional<int> IntegerAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
+    auto text = ValueAt(evaluator, document, path);
+    return text ? ReadInteger(*text) : std::nullopt;
+}
+
+std::vector<xml::Node> NodesAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
+    std::vector<xml::Node> nodes;
+    evaluator.selectAll(Compiled(path), document.documentNode(), nodes);
+    return nodes;
+}
+
+void AppendValue(xml::Node parent, const char* name, const std::string& text) {
+    parent.appendElement(name).setText(text);
+}
+
+} // namespace
+
+std::optional<int> ReadInteger(const std::string& text) {
+    int value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+')
+        return std::nullopt;
+    auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || begin == end)
+        return std::nullopt;
+    return value;
+}
+
+bool ReadChecked(const std::optional<std::string>& text) {
+    if (!text)
+        return true;
+    if (auto number = ReadInteger(*text))
+        return *number != 0;
+    return Lowered(*text) != "false";
+}
+
+std::optional<Settings> ReadSettings(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return std::nullopt;
+    Settings settings;
+    xml::Document document;
+    if (!document.parseFile(path))
+        return settings;
+    xml::XPathEvaluator evaluator(document);
+    settings.pageControlHeight = IntegerAt(evaluator, document, "Settings/PageControlHeight");
+    settings.windowState = IntegerAt(evaluator, document, "Settings/WindowState").value_or(0);
+    if (settings.windowState < 0 || settings.windowState > 2)
+        settings.windowState = 0;
+    settings.width = IntegerAt(evaluator, document, "Settings/MainWidth").value_or(800);
+    settings.height = IntegerAt(evaluator, document, "Settings/MainHeight").value_or(600);
+    settings.top = IntegerAt(evaluator, document, "Settings/MainTop");
+    settings.left = IntegerAt(evaluator, document, "Settings/MainLeft");
+    for (xml::Node file : NodesAt(evaluator, document, "//Files/File")) {
+        xml::Node checked = file.attribute("Checked");
+        settings.files.push_back({file.text(), ReadChecked(checked ? std::optional(checked.text()) : std::nullopt)});
+    }
+    settings.xPath = ValueAt(evaluator, document, "Settings/xPath").value_or("");
+    settings.lastDir = ValueAt(evaluator, document, "Settings/LastDir").value_or("");
+    for (xml::Node column : NodesAt(evaluator, document, "//Columns/Column"))
+        settings.columns.push_back({column.childElement("Name").text(), column.childElement("xPath").text()});
+    return settings;
+}
+
+std::string WriteSettings(const std::filesystem::path& path, const Settings& settings) {
+    xml::Document document;
+    xml::Node root = document.createRoot("Settings");
+    AppendValue(root, "WindowState", std::to_string(settings.windowState));
+    AppendValue(root, "MainWidth", std::to_string(settings.width));
+    AppendValue(root, "MainHeight", std::to_string(settings.height));
+    AppendValue(root, "MainLeft", std::to_string(settings.left.value_or(0)));
+    AppendValue(root, "MainTop", std::to_string(settings.top.value_or(0)));
+    AppendValue(root, "PageControlHeight", std::to_string(settings.pageControlHeight.value_or(0)));
+    xml::Node files = root.appendElement("Files");
+    for (const QuerySource& source : settings.files) {
+        xml::Node file = files.appendElement("File");
+        file.setAttribute("Checked", source.checked ? "-1" : "0");
+        file.setText(source.path);
+    }
+    AppendValue(root, "xPath", settings.xPath);
+    AppendValue(root, "LastDir", settings.lastDir);
+    xml::Node columns = root.appendElement("Columns");
+    for (const QueryColumn& column : settings.columns) {
+        xml::Node entry = columns.appendElement("Column");
+        AppendValue(entry, "Name", column.name);
+        AppendValue(entry, "xPath", column.xpath);
+    }
+    return document.save(path);
+}
+
+} // namespace quintarel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "query/Query.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quintarel {
+
+// What Settings.xml keeps between runs.
+struct Settings {
+    int windowState = 0; // 0 normal, 1 minimized, 2 maximized
+    int width = 800;
+    int height = 600;
+    std::optional<int> left; // none: centred on the screen
+    std::optional<int> top;
+    std::optional<int> pageControlHeight; // none: the page area keeps its height
+    std::vector<QuerySource> files;       // in list order, with their check marks
+    std::string xPath;                    // the expression, line breaks as LF
+    std::string lastDir;
+    std::vector<QueryColumn> columns;
+};
+
+// Reads the file: nothing when it does not exist; every value at its default when it does not
+// parse; single values only under a root "Settings", files and columns wherever they stand.
+std::optional<Settings> ReadSettings(const std::filesystem::path& path);
+
+// Writes the ten children of "Settings" in their order, through a temporary file renamed into
+// place. Returns an empty string on success, otherwise the reason (the old file is then untouched).
+std::string WriteSettings(const std::filesystem::path& path, const Settings& settings);
+
+// How the "Checked" attribute reads: "0"/"False" (any case) and other zero numbers are false;
+// everything else, a missing attribute included, is true.
+bool ReadChecked(const std::optional<std::string>& text);
+
+// A decimal integer with an optional minus sign and nothing else, or nothing.
+std::optional<int> ReadInteger(const std::string& text);
+
+} // namespace quintarel

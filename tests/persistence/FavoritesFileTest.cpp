@@ -1,0 +1,80 @@
+#include "persistence/FavoritesFile.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace quintarel {
+namespace {
+
+using test::TempDir;
+
+TEST(FavoritesFileTest, ColumnsFragmentEscapesAndReadsBack) {
+    const std::vector<QueryColumn> columns = {{"Cmp", "Count > 1 and Count < 9 & x"}, {"A&B", ""}};
+    const std::string fragment = BuildColumnsFragment(columns);
+    EXPECT_EQ(fragment, "<Columns><Column><Name>Cmp</Name><xPath>Count &gt; 1 and Count &lt; 9 &amp; x</xPath>"
+                        "</Column><Column><Name>A&amp;B</Name><xPath></xPath></Column></Columns>");
+    auto read = ReadColumnsFragment(fragment);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].xpath, columns[0].xpath);
+    EXPECT_EQ(read[1].name, "A&B");
+    EXPECT_EQ(BuildColumnsFragment({}), "<Columns></Columns>");
+    EXPECT_TRUE(ReadColumnsFragment("<Columns></Columns>").empty());
+    EXPECT_TRUE(ReadColumnsFragment("<Columns><Column>").empty());
+    auto loose = ReadColumnsFragment("<x><Column><xPath>p</xPath></Column></x>");
+    ASSERT_EQ(loose.size(), 1u);
+    EXPECT_EQ(loose[0].name, "");
+}
+
+TEST(FavoritesFileTest, RoundTripsWithTheFragmentEscapedTwice) {
+    TempDir folder;
+    const auto path = folder.path() / "Favorites.xml";
+    const std::string fragment = BuildColumnsFragment({{"C", "a < b"}});
+    const std::vector<FavoriteQuery> written = {{"Prices", "//Item\n[@x]", fragment}, {"", "", "<Columns></Columns>"}};
+    ASSERT_EQ(WriteFavorites(path, written), "");
+    EXPECT_NE(test::ReadFile(path).find("&lt;xPath&gt;a &amp;lt; b&lt;/xPath&gt;"), std::string::npos);
+    FavoritesRead read = ReadFavorites(path);
+    ASSERT_EQ(read.queries.size(), 2u);
+    EXPECT_EQ(read.queries[0].name, "Prices");
+    EXPECT_EQ(read.queries[0].xPath, "//Item\n[@x]");
+    EXPECT_EQ(read.queries[0].columns, fragment);
+    EXPECT_EQ(ReadColumnsFragment(read.queries[0].columns)[0].xpath, "a < b");
+
+    ASSERT_EQ(WriteFavorites(path, {}), "");
+    EXPECT_TRUE(ReadFavorites(path).queries.empty());
+    EXPECT_NE(test::ReadFile(path).find("<Queries/>"), std::string::npos);
+}
+
+TEST(FavoritesFileTest, QueriesAnywhereAndDuplicatesAsTheyCome) {
+    TempDir folder;
+    FavoritesRead read = ReadFavorites(
+        folder.write("f.xml", "<Anything><Query><Name>A</Name></Query><Favorites><Queries><Query><Name>a</Name>"
+                              "<xPath>//x</xPath><Columns>c</Columns></Query></Queries></Favorites></Anything>"));
+    ASSERT_EQ(read.queries.size(), 2u);
+    EXPECT_EQ(read.queries[0].xPath, "");
+    EXPECT_EQ(read.queries[1].name, "a");
+    EXPECT_TRUE(read.setAside.empty());
+    EXPECT_TRUE(ReadFavorites(folder.path() / "none.xml").queries.empty());
+}
+
+TEST(FavoritesFileTest, AnUnreadableFileIsSetAsideNotLost) {
+    TempDir folder;
+    const auto path = folder.write("Favorites.xml", "<Favorites><Queries><Query><Name>Mine");
+    FavoritesRead read = ReadFavorites(path);
+    EXPECT_TRUE(read.queries.empty());
+    ASSERT_FALSE(read.setAside.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(test::ReadFile(read.setAside), "<Favorites><Queries><Query><Name>Mine");
+    EXPECT_NE(read.setAside.filename().string().find("Favorites.xml.unreadable-"), std::string::npos);
+}
+
+TEST(FavoritesFileTest, NamesAreMadeUnique) {
+    EXPECT_EQ(UniqueFavoriteName({}, "Prices"), "Prices");
+    EXPECT_EQ(UniqueFavoriteName({"prices"}, "Prices"), "Prices 2");
+    EXPECT_EQ(UniqueFavoriteName({"prices", "Prices 2"}, "Prices"), "Prices 3");
+    EXPECT_EQ(UniqueFavoriteName({"\xD0\xA6\xD0\xB5\xD0\xBD\xD1\x8B"}, "\xD1\x86\xD0\xB5\xD0\xBD\xD1\x8B"),
+              "\xD1\x86\xD0\xB5\xD0\xBD\xD1\x8B 2");
+    EXPECT_EQ(UniqueFavoriteName({"a"}, " a"), " a");
+}
+
+} // namespace
+} // namespace quintarel
