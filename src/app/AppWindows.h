@@ -1,6 +1,7 @@
 #pragma once
 
 #include "about/UAbout.h"
+#include "app/ProgramFiles.h"
 #include "app/UMain.h"
 #include "authoring/UColumn.h"
 #include "persistence/UFavorites.h"
@@ -8,7 +9,6 @@
 #include "results/UResult.h"
 
 #include <memory>
-#include <string>
 
 namespace quintarel {
 
@@ -16,7 +16,7 @@ namespace quintarel {
 // members and destroyed in the reverse order. The other five are owned by the main window as
 // dialogs but are deleted here, before it.
 struct AppWindows {
-    explicit AppWindows(const std::string& scratchFilePath);
+    explicit AppWindows(const ProgramFiles& files);
 
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmColumn> frmColumn;

@@ -3,18 +3,22 @@
 #include "authoring/ColumnListPage.h"
 #include "authoring/CompletionController.h"
 #include "authoring/FunctionPicker.h"
+#include "persistence/SettingsFile.h"
+#include "persistence/UFavorites.h"
 #include "results/UResult.h"
 #include "sources/FileListPage.h"
 #include "sources/NameList.h"
 #include "sources/PreviewPane.h"
 #include "sources/XmlPreview.h"
 #include "ui/ActionBinding.h"
+#include "ui/Dialogs.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
 #include "ui_UMain.h"
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 
 #include <exception>
 
@@ -40,8 +44,9 @@ bool AnySelected(const QTreeWidget* list) {
 
 } // namespace
 
-TfrmMain::TfrmMain(std::string scratchFilePath, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), scratchFilePath_(std::move(scratchFilePath)) {
+TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), scratchFilePath_(files.scratch.string()),
+      settingsPath_(files.settings) {
     LoadPictures();
     ui->setupUi(this);
     bindControls();
@@ -54,11 +59,72 @@ TfrmMain::TfrmMain(std::string scratchFilePath, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    // The lists empty themselves while the window's child widgets go: nothing may reach it then.
+    for (QTreeWidget* list : {ui->lvFiles, ui->lvColumns}) {
+        list->disconnect(this);
+        list->model()->disconnect(this);
+    }
 }
 
 void TfrmMain::FormCreate() {
     ui->PageControl->setCurrentIndex(kPageFiles);
     UpdateControlStates();
+    restoreSettings();
+}
+
+void TfrmMain::restoreSettings() {
+    const std::optional<Settings> settings = ReadSettings(settingsPath_);
+    if (!settings)
+        return;
+    if (settings->pageControlHeight) {
+        const int total = ui->Splitter1->height();
+        ui->Splitter1->setSizes({*settings->pageControlHeight, std::max(0, total - *settings->pageControlHeight)});
+    }
+    if (settings->windowState == 0) {
+        const QSize size(std::max(settings->width, minimumWidth()), std::max(settings->height, minimumHeight()));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        resize(size);
+        move(settings->left.value_or((screen.width() - size.width()) / 2),
+             settings->top.value_or((screen.height() - size.height()) / 2));
+    } else {
+        setWindowState(settings->windowState == 2 ? Qt::WindowMaximized : Qt::WindowMinimized);
+    }
+    for (const QuerySource& file : settings->files)
+        if (fileList_->AppendRestored(QString::fromStdString(file.path), file.checked) == 1) {
+            ui->lvFiles->topLevelItem(0)->setSelected(true);
+            runGuarded([this] { preview_->ShowPreview(); });
+        }
+    ui->memXPath->setPlainText(QString::fromStdString(settings->xPath));
+    fileList_->setLastDir(QString::fromStdString(settings->lastDir));
+    for (const QueryColumn& column : settings->columns)
+        ui->lvColumns->addTopLevelItem(
+            new QTreeWidgetItem({QString::fromStdString(column.name), QString::fromStdString(column.xpath)}));
+}
+
+void TfrmMain::saveSettings() {
+    Settings settings;
+    settings.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    const QRect bounds = frameGeometry();
+    settings.width = bounds.width();
+    settings.height = bounds.height();
+    settings.left = bounds.left();
+    settings.top = bounds.top();
+    settings.pageControlHeight = ui->PageControl->height();
+    const Query query = currentQuery();
+    settings.files = query.files;
+    settings.xPath = ui->memXPath->toPlainText().toStdString();
+    settings.lastDir = fileList_->lastDir().toStdString();
+    settings.columns = query.columns;
+    if (std::string reason = WriteSettings(settingsPath_, settings); !reason.empty())
+        ui::MessageBoxes::showError(
+            this, tr("Cannot write \"%1\". %2")
+                      .arg(QString::fromStdString(settingsPath_.string()), QString::fromStdString(reason)));
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // The settings are written once, here; a failure is told but never keeps the program open.
+    saveSettings();
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmMain::bindControls() {
@@ -122,9 +188,10 @@ void TfrmMain::buildPages() {
             [this] { runGuarded([this] { preview_->ShowPreview(); }); });
 }
 
-void TfrmMain::setDialogs(TfrmColumn* column, TfrmResult* result) {
+void TfrmMain::setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites) {
     columns_->setColumnWindow(column);
     result_ = result;
+    favorites_ = favorites;
 }
 
 const NameList& TfrmMain::elementNames() const {
@@ -155,6 +222,9 @@ void TfrmMain::buildPopupMenus() {
 
 void TfrmMain::connectActions() {
     connect(ui->AShowResult, &QAction::triggered, this, [this] { runGuarded([this] { AShowResultExecute(); }); });
+    connect(ui->AAddToFavorites, &QAction::triggered, this,
+            [this] { runGuarded([this] { AAddToFavoritesExecute(); }); });
+    connect(ui->AShowFavorites, &QAction::triggered, this, [this] { runGuarded([this] { AShowFavoritesExecute(); }); });
     connect(ui->ANext, &QAction::triggered, this, &TfrmMain::ANextExecute);
     connect(ui->APrior, &QAction::triggered, this, &TfrmMain::APriorExecute);
     connect(ui->AExit, &QAction::triggered, this, &TfrmMain::AExitExecute);
@@ -165,6 +235,7 @@ void TfrmMain::connectActions() {
         connect(list, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::UpdateControlStates);
         connect(list->model(), &QAbstractItemModel::rowsInserted, this, &TfrmMain::UpdateControlStates);
         connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmMain::UpdateControlStates);
+        connect(list->model(), &QAbstractItemModel::modelReset, this, &TfrmMain::UpdateControlStates);
     }
 }
 
@@ -252,6 +323,32 @@ void TfrmMain::AShowResultExecute() {
         return;
     }
     result_->exec();
+}
+
+void TfrmMain::AAddToFavoritesExecute() {
+    if (favorites_ == nullptr)
+        return;
+    const std::optional<QString> name =
+        ui::Dialogs::inputText(this, ui->btnFavorites->text(), ui->lblQueryName->text());
+    if (!name || name->isEmpty())
+        return;
+    favorites_->AddFavorite(name->toStdString(), ui->memXPath->toPlainText().toStdString(),
+                            BuildColumnsFragment(currentQuery().columns));
+}
+
+void TfrmMain::AShowFavoritesExecute() {
+    if (favorites_ == nullptr || favorites_->exec() != QDialog::Accepted)
+        return;
+    std::string xPath;
+    std::string fragment;
+    if (!favorites_->GetSelectedFavorite(xPath, fragment))
+        return;
+    ui->memXPath->setPlainText(QString::fromStdString(xPath));
+    ui->lvColumns->clear();
+    for (const QueryColumn& column : ReadColumnsFragment(fragment))
+        ui->lvColumns->addTopLevelItem(
+            new QTreeWidgetItem({QString::fromStdString(column.name), QString::fromStdString(column.xpath)}));
+    UpdateControlStates();
 }
 
 void TfrmMain::ANextExecute() {

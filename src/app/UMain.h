@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramFiles.h"
 #include "authoring/Completion.h"
 #include "query/Query.h"
 
@@ -24,6 +25,7 @@ class FunctionPicker;
 class NameList;
 class PreviewPane;
 class TfrmColumn;
+class TfrmFavorites;
 class TfrmResult;
 
 // The main window: the source list, the row expression and the columns, their actions, enabling
@@ -31,11 +33,11 @@ class TfrmResult;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(std::string scratchFilePath, QWidget* parent = nullptr);
+    explicit TfrmMain(const ProgramFiles& files, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // The dialogs this window opens, created after it.
-    void setDialogs(TfrmColumn* column, TfrmResult* result);
+    void setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites);
 
     // Re-evaluates which actions are enabled and which controls are shown, from the current state.
     void UpdateControlStates();
@@ -48,6 +50,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -58,7 +61,11 @@ private:
     void PageControlChange();
     void handleWindowKey(int key);
 
+    void restoreSettings();
+    void saveSettings();
     void AShowResultExecute();
+    void AAddToFavoritesExecute();
+    void AShowFavoritesExecute();
     void ANextExecute();
     void APriorExecute();
     void AExitExecute();
@@ -68,7 +75,9 @@ private:
 
     std::unique_ptr<Ui::TfrmMain> ui;
     TfrmResult* result_ = nullptr;
+    TfrmFavorites* favorites_ = nullptr;
     std::string scratchFilePath_;
+    std::filesystem::path settingsPath_;
     QMenu* pupFiles_ = nullptr;
     QMenu* pupColumns_ = nullptr;
     FileListPage* fileList_ = nullptr;

@@ -3,7 +3,6 @@
 #include "query/XmlServices.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char** argv) {
     quintarel::TuneAllocatorForDocuments();
@@ -11,10 +10,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Quintarel");
     // The services the windows use exist before the first window and go after the last one.
     quintarel::xml::XmlServices services;
-    const std::string scratchFilePath = QDir(QApplication::applicationDirPath()).filePath("Temp.xml").toStdString();
+    const auto files = quintarel::ProgramFiles::In(QApplication::applicationDirPath().toStdString());
     int exitCode = 0;
     {
-        quintarel::AppWindows windows(scratchFilePath);
+        quintarel::AppWindows windows(files);
         // Strings.ini is applied here, once all six windows exist and before the message loop.
         windows.frmMain->show();
         exitCode = QApplication::exec();

@@ -1,14 +1,48 @@
 #pragma once
 
+#include "persistence/FavoritesFile.h"
+
 #include <QDialog>
+
+#include <filesystem>
+#include <memory>
+
+namespace Ui {
+class TfrmFavorites;
+}
 
 namespace quintarel {
 
-// The saved queries.
+// The saved queries: read from Favorites.xml when the window is created, held while the program
+// runs, and written back when it is destroyed.
 class TfrmFavorites : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmFavorites(QWidget* parent = nullptr);
+    explicit TfrmFavorites(std::filesystem::path favoritesFile, QWidget* parent = nullptr);
+    ~TfrmFavorites() override;
+
+    // Appends a query under a name made unique among the present ones; returns its 0-based index.
+    int AddFavorite(const std::string& name, const std::string& xPath, const std::string& columnsFragment);
+    // The selected query's expression and columns fragment, when one is selected.
+    bool GetSelectedFavorite(std::string& xPath, std::string& columnsFragment) const;
+
+    const std::vector<FavoriteQuery>& favorites() const { return queries_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void UpdateFavoriteButtons();
+    void showDetails();
+    void btnDeleteClick();
+    void appendRow(const FavoriteQuery& query);
+    void renumber();
+    int selectedIndex() const;
+
+    std::unique_ptr<Ui::TfrmFavorites> ui;
+    std::filesystem::path file_;
+    std::vector<FavoriteQuery> queries_; // in list order, one per row of lvQueries
 };
 
 } // namespace quintarel

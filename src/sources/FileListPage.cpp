@@ -83,6 +83,16 @@ void FileListPage::AddFiles(const QStringList& chosen) {
             QMessageBox::Ok, QMessageBox::Ok);
 }
 
+int FileListPage::AppendRestored(const QString& path, bool checked) {
+    auto modified = FileTimeText(path.toStdString(), TimeSeparator());
+    if (!modified)
+        return controls_.list->topLevelItemCount(); // gone since the last run: dropped for good
+    auto* item = new QTreeWidgetItem({QString(), path, QString::fromStdString(*modified)});
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    controls_.list->addTopLevelItem(item);
+    return controls_.list->topLevelItemCount();
+}
+
 void FileListPage::ADeleteFileExecute() {
     for (int i = controls_.list->topLevelItemCount() - 1; i >= 0; --i)
         if (controls_.list->topLevelItem(i)->isSelected())

@@ -36,6 +36,9 @@ public:
     // be read, which one message then names. Sets LastDir from the first chosen file.
     void AddFiles(const QStringList& chosen);
 
+    // Appends an entry restored from the settings (no number); returns the number of entries now.
+    int AppendRestored(const QString& path, bool checked);
+
     QString lastDir() const { return lastDir_; }
     void setLastDir(const QString& folder) { lastDir_ = folder; }
 

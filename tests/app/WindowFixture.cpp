@@ -10,8 +10,11 @@ namespace quintarel::test {
 void WindowFixture::openWindows(const std::filesystem::path& scratchFile) {
     if (!folder_)
         folder_ = std::make_unique<TempDir>();
-    windows_ =
-        std::make_unique<AppWindows>((scratchFile.empty() ? folder_->path() / "Temp.xml" : scratchFile).string());
+    windows_.reset(); // the old windows write their files before the new ones read them
+    ProgramFiles files = ProgramFiles::In(folder_->path());
+    if (!scratchFile.empty())
+        files.scratch = scratchFile;
+    windows_ = std::make_unique<AppWindows>(files);
     main()->show();
     if (!QTest::qWaitForWindowExposed(main()))
         qFatal("the main window did not appear");

@@ -1,0 +1,198 @@
+#include "app/WindowFixture.h"
+#include "persistence/FavoritesFile.h"
+#include "persistence/SettingsFile.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageBoxes.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using quintarel::ui::Dialogs;
+using quintarel::ui::MessageBoxes;
+
+class PersistenceWindowTest : public QObject, public quintarel::test::WindowFixture {
+    Q_OBJECT
+
+private:
+    quintarel::TfrmFavorites* favorites() const { return windows_->frmFavorites.get(); }
+    QTreeWidget* queries() const { return favorites()->findChild<QTreeWidget*>("lvQueries"); }
+    std::filesystem::path settingsFile() const { return folder_->path() / "Settings.xml"; }
+    QStringList texts(QTreeWidget* list, int column) const {
+        QStringList all;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            all << list->topLevelItem(i)->text(column);
+        return all;
+    }
+    // Closes the main window (which saves the settings) and starts the windows again over the same folder.
+    void restart() {
+        main()->close();
+        openWindows();
+    }
+    void addFavorite(const std::optional<QString>& name) {
+        Dialogs::setNextInputText(name);
+        action("AAddToFavorites")->trigger();
+    }
+
+private slots:
+    void init() {
+        folder_ = std::make_unique<quintarel::test::TempDir>();
+        openWindows();
+    }
+    void cleanup() { closeWindows(); }
+
+    void firstStartWritesEveryValue() {
+        QVERIFY(!std::filesystem::exists(settingsFile()));
+        QCOMPARE(find<QTabWidget>("PageControl")->currentIndex(), 0);
+        main()->close();
+        const std::string text = folder_->read("Settings.xml");
+        for (const char* element :
+             {"<WindowState>0</WindowState>", "<MainWidth>", "<MainHeight>", "<MainLeft>", "<MainTop>",
+              "<PageControlHeight>", "<Files/>", "<xPath/>", "<LastDir/>", "<Columns/>"})
+            QVERIFY2(text.find(element) != std::string::npos, element);
+    }
+
+    void restoresTheWorkingState() {
+        main()->close();
+        const std::string a = folder_->write("a.xml", "<r><i>1</i></r>").string();
+        const std::string b = folder_->write("\xD0\xB1.xml", "<r/>").string();
+        quintarel::Settings settings;
+        settings.width = 900;
+        settings.height = 640;
+        settings.files = {{a, false}, {(folder_->path() / "gone.xml").string(), true}, {b, true}};
+        settings.xPath = "//i\n  [. = '\xC3\xA9']";
+        settings.lastDir = "/somewhere";
+        settings.columns = {{"Value", ""}, {"Cmp", "count(x) < 2 and y > 1"}};
+        QCOMPARE(QString::fromStdString(quintarel::WriteSettings(settingsFile(), settings)), QString());
+        openWindows();
+
+        auto* files = find<QTreeWidget>("lvFiles");
+        QCOMPARE(texts(files, 1), QStringList({QString::fromStdString(a), QString::fromStdString(b)}));
+        QCOMPARE(texts(files, 0), QStringList({"", ""}));
+        QCOMPARE(files->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(files->topLevelItem(1)->checkState(0), Qt::Checked);
+        QVERIFY(files->topLevelItem(0)->isSelected());
+        QVERIFY(!files->topLevelItem(1)->isSelected());
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(QString::fromStdString(a)));
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString::fromUtf8("//i\n  [. = '\xC3\xA9']"));
+        QCOMPARE(texts(find<QTreeWidget>("lvColumns"), 1), QStringList({"", "count(x) < 2 and y > 1"}));
+        QVERIFY(action("AShowResult")->isEnabled());
+        QVERIFY(find<QLabel>("lblAddColumn")->isHidden());
+        QCOMPARE(main()->size(), QSize(900, 640));
+
+        restart();
+        auto read = quintarel::ReadSettings(settingsFile());
+        QVERIFY(read);
+        QCOMPARE(read->files.size(), std::size_t(2)); // the missing file is gone for good
+        QCOMPARE(QString::fromStdString(read->xPath), QString::fromUtf8("//i\n  [. = '\xC3\xA9']"));
+        QCOMPARE(QString::fromStdString(read->lastDir), QString("/somewhere"));
+        QCOMPARE(read->columns.size(), std::size_t(2));
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString::fromUtf8("//i\n  [. = '\xC3\xA9']"));
+    }
+
+    void aMaximizedWindowComesBackMaximized() {
+        main()->showMaximized();
+        restart();
+        QCOMPARE(quintarel::ReadSettings(settingsFile())->windowState, 2);
+        QVERIFY(main()->windowState() & Qt::WindowMaximized);
+    }
+
+    void anUnwritableSettingsFileIsToldAndTheWindowStillCloses() {
+        folder_->write("Settings.xml/blocker", "x"); // a folder where the file should go
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        main()->close();
+        QVERIFY(!main()->isVisible());
+        auto shown = MessageBoxes::takeLastShown();
+        QVERIFY(shown);
+        QCOMPARE(shown->icon, QMessageBox::Critical);
+        QVERIFY(shown->text.contains("Settings.xml"));
+    }
+
+    void favoritesAreAddedWithUniqueNamesAndChosen() {
+        find<QPlainTextEdit>("memXPath")->setPlainText("//Item");
+        find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"Cmp", "a < b & c > d"}));
+        addFavorite(std::nullopt); // cancelled
+        addFavorite(QString());    // empty
+        QCOMPARE(queries()->topLevelItemCount(), 0);
+        addFavorite("Prices");
+        addFavorite("prices");
+        addFavorite("Prices");
+        auto asked = MessageBoxes::takeLastShown();
+        QVERIFY(!asked);
+        QCOMPARE(texts(queries(), 1), QStringList({"Prices", "prices 2", "Prices 3"}));
+        QCOMPARE(texts(queries(), 0), QStringList({"1", "2", "3"}));
+
+        // Choosing the first puts its expression and columns back into a window without columns.
+        find<QPlainTextEdit>("memXPath")->setPlainText("other");
+        find<QTreeWidget>("lvColumns")->clear();
+        QVERIFY(!find<QLabel>("lblAddColumn")->isHidden());
+        QVERIFY(WhileModal(
+            favorites(),
+            [&] {
+                queries()->setCurrentItem(queries()->topLevelItem(0));
+                QCOMPARE(favorites()->findChild<QPlainTextEdit*>("memQuery")->toPlainText(), QString("//Item"));
+                QCOMPARE(texts(favorites()->findChild<QTreeWidget*>("lvColumns"), 1), QStringList({"a < b & c > d"}));
+                QTest::keyClick(queries(), Qt::Key_Return);
+            },
+            [&] { action("AShowFavorites")->trigger(); }));
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//Item"));
+        QCOMPARE(texts(find<QTreeWidget>("lvColumns"), 1), QStringList({"a < b & c > d"}));
+        QVERIFY(find<QLabel>("lblAddColumn")->isHidden());
+        QVERIFY(action("AShowResult")->isEnabled());
+
+        // Closing with "Close" changes nothing.
+        find<QPlainTextEdit>("memXPath")->setPlainText("kept");
+        QVERIFY(WhileModal(
+            favorites(), [&] { QTest::mouseClick(favorites()->findChild<QPushButton*>("btnClose"), Qt::LeftButton); },
+            [&] { action("AShowFavorites")->trigger(); }));
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("kept"));
+    }
+
+    void deletingAsksAndRenumbers() {
+        for (const char* name : {"One", "Two", "Three"})
+            addFavorite(name);
+        QVERIFY(WhileModal(
+            favorites(),
+            [&] {
+                queries()->setCurrentItem(queries()->topLevelItem(1));
+                MessageBoxes::setNextAnswer(QMessageBox::Cancel);
+                QTest::keyClick(queries(), Qt::Key_Delete);
+                QCOMPARE(queries()->topLevelItemCount(), 3);
+                auto asked = MessageBoxes::takeLastShown();
+                QVERIFY(asked);
+                QCOMPARE(asked->title, QString("Delete"));
+                QCOMPARE(asked->text, QString("Would you like to delete \"Two\"?"));
+                MessageBoxes::setNextAnswer(QMessageBox::Ok);
+                QTest::mouseClick(favorites()->findChild<QPushButton*>("btnDelete"), Qt::LeftButton);
+            },
+            [&] { action("AShowFavorites")->trigger(); }));
+        QCOMPARE(texts(queries(), 1), QStringList({"One", "Three"}));
+        QCOMPARE(texts(queries(), 0), QStringList({"1", "2"}));
+        addFavorite("Four");
+        QCOMPARE(texts(queries(), 0), QStringList({"1", "2", "3"}));
+    }
+
+    void favoritesLiveInTheirFileBetweenRuns() {
+        find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"C", "x &amp; <y>"}));
+        addFavorite("Kept");
+        restart();
+        QCOMPARE(texts(queries(), 1), QStringList({"Kept"}));
+        QVERIFY(queries()->topLevelItem(0)->isSelected()); // the first row is selected at start
+        QCOMPARE(texts(favorites()->findChild<QTreeWidget*>("lvColumns"), 1), QStringList({"x &amp; <y>"}));
+
+        // An unreadable file is set aside, not overwritten.
+        windows_.reset();
+        folder_->write("Favorites.xml", "<Favorites><Queries><Query>");
+        openWindows();
+        QCOMPARE(queries()->topLevelItemCount(), 0);
+        bool setAside = false;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_->path()))
+            setAside |= entry.path().filename().string().starts_with("Favorites.xml.unreadable-");
+        QVERIFY(setAside);
+    }
+};
+
+QTEST_MAIN(PersistenceWindowTest)
+#include "PersistenceWindowTest.moc"
