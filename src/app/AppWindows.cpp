@@ -1,5 +1,7 @@
 #include "app/AppWindows.h"
 
+#include "lang/ULang.h"
+
 namespace quintarel {
 
 AppWindows::AppWindows(const ProgramFiles& files) {
@@ -9,8 +11,17 @@ AppWindows::AppWindows(const ProgramFiles& files) {
     frmExport = std::make_unique<TfrmExport>(frmMain.get());
     frmFavorites = std::make_unique<TfrmFavorites>(files.favorites, frmMain.get());
     frmAbout = std::make_unique<TfrmAbout>(frmMain.get());
-    frmMain->setDialogs(frmColumn.get(), frmResult.get(), frmFavorites.get());
+    frmMain->setDialogs(frmColumn.get(), frmResult.get(), frmFavorites.get(), frmAbout.get());
     frmResult->setExportWindow(frmExport.get());
+}
+
+void AppWindows::applyStringsFile(const std::filesystem::path& path) {
+    ApplyStringsFile({{"frmMain", frmMain.get()},
+                      {"frmColumn", frmColumn.get()},
+                      {"frmResult", frmResult.get()},
+                      {"frmExport", frmExport.get()},
+                      {"frmFavorites", frmFavorites.get()}},
+                     path);
 }
 
 } // namespace quintarel

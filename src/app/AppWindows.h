@@ -18,6 +18,9 @@ namespace quintarel {
 struct AppWindows {
     explicit AppWindows(const ProgramFiles& files);
 
+    // Applies the strings file to the five windows that take texts (never the About box).
+    void applyStringsFile(const std::filesystem::path& path);
+
     std::unique_ptr<TfrmMain> frmMain;
     std::unique_ptr<TfrmColumn> frmColumn;
     std::unique_ptr<TfrmResult> frmResult;

@@ -1,5 +1,6 @@
 #include "app/UMain.h"
 
+#include "about/UAbout.h"
 #include "authoring/ColumnListPage.h"
 #include "authoring/CompletionController.h"
 #include "authoring/FunctionPicker.h"
@@ -12,10 +13,13 @@
 #include "sources/XmlPreview.h"
 #include "ui/ActionBinding.h"
 #include "ui/Dialogs.h"
+#include "ui/ExternalLinks.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
 #include "ui_UMain.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
@@ -45,8 +49,8 @@ bool AnySelected(const QTreeWidget* list) {
 } // namespace
 
 TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), scratchFilePath_(files.scratch.string()),
-      settingsPath_(files.settings) {
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), programFolder_(files.folder),
+      scratchFilePath_(files.scratch.string()), settingsPath_(files.settings) {
     LoadPictures();
     ui->setupUi(this);
     bindControls();
@@ -188,10 +192,11 @@ void TfrmMain::buildPages() {
             [this] { runGuarded([this] { preview_->ShowPreview(); }); });
 }
 
-void TfrmMain::setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites) {
+void TfrmMain::setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites, TfrmAbout* about) {
     columns_->setColumnWindow(column);
     result_ = result;
     favorites_ = favorites;
+    about_ = about;
 }
 
 const NameList& TfrmMain::elementNames() const {
@@ -225,6 +230,8 @@ void TfrmMain::connectActions() {
     connect(ui->AAddToFavorites, &QAction::triggered, this,
             [this] { runGuarded([this] { AAddToFavoritesExecute(); }); });
     connect(ui->AShowFavorites, &QAction::triggered, this, [this] { runGuarded([this] { AShowFavoritesExecute(); }); });
+    connect(ui->lblDemo, &ui::LinkLabel::clicked, this, &TfrmMain::lblDemoClick);
+    ui->imgPellucor->installEventFilter(this);
     connect(ui->ANext, &QAction::triggered, this, &TfrmMain::ANextExecute);
     connect(ui->APrior, &QAction::triggered, this, &TfrmMain::APriorExecute);
     connect(ui->AExit, &QAction::triggered, this, &TfrmMain::AExitExecute);
@@ -288,7 +295,19 @@ void TfrmMain::PageControlChange() {
     ui->lbCodeCompletion->hide();
 }
 
+void TfrmMain::lblDemoClick() {
+    // The demo player lies beside the program; without it nothing happens and nothing is said.
+    const QString folder = QString::fromStdString(programFolder_.string());
+    const QString player = QDir(folder).filePath("Fennimar.exe");
+    if (QFileInfo::exists(player))
+        ui::ExternalLinks::startDetached(player, {"Demo.rzf", "-pos", "C"}, folder);
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->imgPellucor && event->type() == QEvent::MouseButtonRelease && about_ != nullptr) {
+        about_->exec(); // imgPellucorClick
+        return true;
+    }
     // The window sees Insert and Delete before the focused control; the key then goes on as usual.
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);

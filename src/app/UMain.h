@@ -24,6 +24,7 @@ class FileListPage;
 class FunctionPicker;
 class NameList;
 class PreviewPane;
+class TfrmAbout;
 class TfrmColumn;
 class TfrmFavorites;
 class TfrmResult;
@@ -37,7 +38,7 @@ public:
     ~TfrmMain() override;
 
     // The dialogs this window opens, created after it.
-    void setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites);
+    void setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites, TfrmAbout* about);
 
     // Re-evaluates which actions are enabled and which controls are shown, from the current state.
     void UpdateControlStates();
@@ -65,6 +66,7 @@ private:
     void saveSettings();
     void AShowResultExecute();
     void AAddToFavoritesExecute();
+    void lblDemoClick();
     void AShowFavoritesExecute();
     void ANextExecute();
     void APriorExecute();
@@ -76,6 +78,8 @@ private:
     std::unique_ptr<Ui::TfrmMain> ui;
     TfrmResult* result_ = nullptr;
     TfrmFavorites* favorites_ = nullptr;
+    TfrmAbout* about_ = nullptr;
+    std::filesystem::path programFolder_;
     std::string scratchFilePath_;
     std::filesystem::path settingsPath_;
     QMenu* pupFiles_ = nullptr;

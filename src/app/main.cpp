@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         quintarel::AppWindows windows(files);
-        // Strings.ini is applied here, once all six windows exist and before the message loop.
+        windows.applyStringsFile(files.strings);
         windows.frmMain->show();
         exitCode = QApplication::exec();
     }

@@ -5,7 +5,18 @@
 
 namespace quintarel::ui {
 
+namespace {
+
+constexpr const char* kBoundProperty = "quintarelBoundAction";
+
+} // namespace
+
+bool IsBoundToAction(const QObject* button) {
+    return button->property(kBoundProperty).toBool();
+}
+
 void BindButtonToAction(QAbstractButton* button, QAction* action, bool showHint) {
+    button->setProperty(kBoundProperty, true);
     auto follow = [button, action, showHint] {
         if (!action->text().isEmpty() || action->icon().isNull())
             button->setText(action->text());

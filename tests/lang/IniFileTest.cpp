@@ -21,10 +21,9 @@ TEST(IniFileTest, ReadsSectionsAndKeysAsThePlatformDid) {
                                         "x=1\r\n"
                                         "[FRMMAIN]\r\n"
                                         "More=\xD0\x96\n");
-    EXPECT_EQ(file.section("frmmain"), (Pairs{{"Label4__Caption", "one\t\ttwo"},
-                                             {"Quoted", " kept blanks "},
-                                             {"Empty", ""},
-                                             {"More", "\xD0\x96"}}));
+    EXPECT_EQ(
+        file.section("frmmain"),
+        (Pairs{{"Label4__Caption", "one\t\ttwo"}, {"Quoted", " kept blanks "}, {"Empty", ""}, {"More", "\xD0\x96"}}));
     EXPECT_EQ(IniFile::valueOf(file.section("FrmMain"), "LABEL4__CAPTION"), "one\t\ttwo");
     EXPECT_EQ(IniFile::valueOf(file.section("frmMain"), "absent"), "");
     EXPECT_TRUE(file.section("frmAbout").empty());

@@ -1,0 +1,94 @@
+#include "lang/ULang.h"
+
+#include "ui/ActionBinding.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace quintarel {
+namespace {
+
+// The tab widget and index of a page, when the widget is one of its pages.
+std::pair<QTabWidget*, int> TabOf(QWidget* widget) {
+    auto* stack = qobject_cast<QStackedWidget*>(widget->parentWidget());
+    auto* tabs = stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    return {tabs, tabs != nullptr ? tabs->indexOf(widget) : -1};
+}
+
+// Hints are kept as status tips, which are not shown as tool tips (only a tab page's hint is).
+void ApplyComponent(QObject* component, const IniSection& section) {
+    QString value;
+    auto text = [&](const char* suffix) { return ComponentText(component, section, suffix, value); };
+    if (auto* label = qobject_cast<QLabel*>(component)) {
+        if (text("Caption"))
+            label->setText(value);
+        if (text("Hint"))
+            label->setStatusTip(value);
+    } else if (auto* action = qobject_cast<QAction*>(component)) {
+        if (text("Caption"))
+            action->setText(value);
+        if (text("Hint"))
+            action->setStatusTip(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
+        if (text("Caption"))
+            button->setText(value);
+        if (text("Hint"))
+            button->setStatusTip(value);
+    } else if (auto* list = qobject_cast<QTreeWidget*>(component)) {
+        for (int column = 0; column < list->columnCount(); ++column)
+            if (text(("Column" + std::to_string(column + 1)).c_str()))
+                list->headerItem()->setText(column, value);
+    } else if (auto* group = qobject_cast<QGroupBox*>(component)) {
+        if (text("Caption"))
+            group->setTitle(value);
+    } else if (auto* page = qobject_cast<QWidget*>(component)) {
+        if (auto [tabs, index] = TabOf(page); tabs != nullptr && index >= 0) {
+            if (text("Caption"))
+                tabs->setTabText(index, value);
+            if (text("Hint"))
+                tabs->setTabToolTip(index, value);
+        }
+    }
+}
+
+} // namespace
+
+bool ComponentText(const QObject* component, const IniSection& section, std::string_view suffix, QString& value) {
+    value.clear();
+    if (qobject_cast<const QAbstractButton*>(component) != nullptr && ui::IsBoundToAction(component))
+        return false;
+    const std::string key = component->objectName().toStdString() + "__" + std::string(suffix);
+    value = QString::fromStdString(ExpandDoubleTabs(IniFile::valueOf(section, key)));
+    return !value.isEmpty();
+}
+
+void ApplyStringsFile(const std::vector<NamedWindow>& windows, const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error))
+        ApplyStrings(windows, path);
+}
+
+void ApplyStrings(const std::vector<NamedWindow>& windows, const std::filesystem::path& path) {
+    const std::optional<IniFile> file = IniFile::Read(path);
+    if (!file)
+        return;
+    for (const NamedWindow& entry : windows) {
+        if (entry.window == nullptr)
+            continue;
+        const IniSection section = file->section(entry.name);
+        if (section.empty())
+            continue;
+        if (const std::string title = IniFile::valueOf(section, "__Caption"); !title.empty())
+            entry.window->setWindowTitle(QString::fromStdString(title));
+        for (QObject* component : entry.window->findChildren<QObject*>())
+            if (!component->objectName().isEmpty())
+                ApplyComponent(component, section);
+    }
+}
+
+} // namespace quintarel

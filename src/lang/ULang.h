@@ -1,0 +1,35 @@
+#pragma once
+
+#include "lang/IniFile.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace quintarel {
+
+// A window and the name its section has in the strings file.
+struct NamedWindow {
+    const char* name;
+    QWidget* window;
+};
+
+using IniSection = std::vector<std::pair<std::string, std::string>>;
+
+// Applies the strings file, when there is one, to the windows in order (never the About box).
+void ApplyStringsFile(const std::vector<NamedWindow>& windows, const std::filesystem::path& path);
+
+// Replaces each window's title and its components' captions, hints and list headings by the
+// values of its section; nothing for a window without a section or for an unreadable file.
+void ApplyStrings(const std::vector<NamedWindow>& windows, const std::filesystem::path& path);
+
+// The value of "<name>__<suffix>" for the component, with TAB TAB turned into a line break; false
+// when it is empty or missing, and always for a button bound to an action.
+bool ComponentText(const QObject* component, const IniSection& section, std::string_view suffix, QString& value);
+
+} // namespace quintarel

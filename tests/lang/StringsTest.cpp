@@ -1,0 +1,132 @@
+#include "app/WindowFixture.h"
+#include "ui/Dialogs.h"
+#include "ui/ExternalLinks.h"
+#include "ui/MessageBoxes.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using quintarel::ui::Dialogs;
+using quintarel::ui::ExternalLinks;
+using quintarel::ui::MessageBoxes;
+
+class StringsTest : public QObject, public quintarel::test::WindowFixture {
+    Q_OBJECT
+
+private:
+    void applyStrings(const std::string& ini) { windows_->applyStringsFile(folder_->write("Strings.ini", ini)); }
+
+private slots:
+    void init() { openWindows(); }
+    void cleanup() {
+        ExternalLinks::recordInstead(false);
+        closeWindows();
+    }
+
+    void replacesCaptionsHintsAndHeadings() {
+        applyStrings("[frmMain]\n"
+                     "Label4__Caption=first line\t\tsecond line\n"
+                     "AShowResult__Caption=Run the query\n"
+                     "btnShowResult__Caption=ignored: bound to an action\n"
+                     "lvFiles__Column2=File name\n"
+                     "tsSelect__Caption=Expression\n"
+                     "tsSelect__Hint=Write the row expression here\n"
+                     "[FRMMAIN]\n"
+                     "lblselectall__caption=Check every file\n"
+                     "rbclipboard__CAPTION=From the clipboard\n"
+                     "[frmResult]\n"
+                     "lvResult__Column1=no effect\n"
+                     "btnClose__Caption=Done\n"
+                     "[frmAbout]\n"
+                     "Label3__Caption=9.9\n"
+                     "__Caption=no effect\n");
+        QCOMPARE(main()->windowTitle(), QString("Quintarel v1.0"));
+        QCOMPARE(find<QLabel>("Label4")->text(), QString("first line\nsecond line"));
+        QCOMPARE(action("AShowResult")->text(), QString("Run the query"));
+        QCOMPARE(find<QPushButton>("btnShowResult")->text(), QString("Run the query"));
+        QVERIFY(find<QMenu>("pupColumns")->actions().contains(action("AShowResult")));
+        QCOMPARE(find<QTreeWidget>("lvFiles")->headerItem()->text(1), QString("File name"));
+        QCOMPARE(find<QTabWidget>("PageControl")->tabText(1), QString("Expression"));
+        QCOMPARE(find<QTabWidget>("PageControl")->tabToolTip(1), QString("Write the row expression here"));
+        QCOMPARE(find<QLabel>("lblSelectAll")->text(), QString("Check every file"));
+        QCOMPARE(find<QWidget>("rbClipboard")->property("text").toString(), QString("From the clipboard"));
+        QCOMPARE(windows_->frmResult->findChild<QPushButton*>("btnClose")->text(), QString("Done"));
+        QCOMPARE(windows_->frmAbout->findChild<QLabel*>("Label3")->text(), QString("1.0.0.07"));
+        QCOMPARE(windows_->frmAbout->windowTitle(), QString::fromUtf8("О программе"));
+    }
+
+    void aTitleAloneChangesOnlyTheTitle() {
+        const QString before = find<QLabel>("Label6")->text();
+        applyStrings("[frmMain]\n__Caption=My\t\tTitle\n");
+        QCOMPARE(main()->windowTitle(), QString("My\t\tTitle"));
+        QCOMPARE(find<QLabel>("Label6")->text(), before);
+        QCOMPARE(action("AAddFile")->text(), QString("Add file ..."));
+    }
+
+    void messagesTakeTheReplacedTexts() {
+        applyStrings(
+            "[frmFavorites]\nlblWouldYouLikeToDelete__Caption=Erase \"%s\" for good?\nlblDeleting__Caption=Erase\n");
+        Dialogs::setNextInputText(QString("Prices"));
+        action("AAddToFavorites")->trigger();
+        auto* favorites = windows_->frmFavorites.get();
+        auto* queries = favorites->findChild<QTreeWidget*>("lvQueries");
+        QVERIFY(WhileModal(
+            favorites,
+            [&] {
+                queries->setCurrentItem(queries->topLevelItem(0));
+                MessageBoxes::setNextAnswer(QMessageBox::Cancel);
+                QTest::mouseClick(favorites->findChild<QPushButton*>("btnDelete"), Qt::LeftButton);
+            },
+            [&] { action("AShowFavorites")->trigger(); }));
+        auto asked = MessageBoxes::takeLastShown();
+        QVERIFY(asked);
+        QCOMPARE(asked->title, QString("Erase"));
+        QCOMPARE(asked->text, QString("Erase \"Prices\" for good?"));
+    }
+
+    void noStringsFileChangesNothing() {
+        windows_->applyStringsFile(folder_->path() / "Strings.ini");
+        QCOMPARE(find<QLabel>("lblDemo")->text(), QString("Show DEMO"));
+    }
+
+    void theAboutBoxAndItsLinks() {
+        ExternalLinks::recordInstead(true);
+        auto* about = windows_->frmAbout.get();
+        QString title;
+        QVERIFY(WhileModal(
+            about,
+            [&] {
+                title = about->windowTitle();
+                QCOMPARE(about->size(), QSize(329, 166));
+                QTest::mouseClick(about->findChild<QLabel*>("lblMail"), Qt::LeftButton);
+                QTest::mouseClick(about->findChild<QLabel*>("lblSite"), Qt::LeftButton);
+                QTest::keyClick(about, Qt::Key_Escape); // no key closes it
+                QVERIFY(about->isVisible());
+                QTest::mouseClick(about->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+                QVERIFY(!about->isVisible());
+            },
+            [&] { QTest::mouseClick(find<QLabel>("imgPellucor"), Qt::LeftButton); }));
+        QCOMPARE(title, QString::fromUtf8("О программе"));
+        auto opened = ExternalLinks::takeRecorded();
+        QCOMPARE(opened.size(), std::size_t(2));
+        QCOMPARE(opened[0].target, QString("mailto:support@example.com"));
+        QCOMPARE(opened[1].target, QString("http://www.example.com"));
+        QCOMPARE(find<QLabel>("imgPellucor")->toolTip(), QString("www.example.com"));
+
+        QTest::mouseClick(find<QLabel>("lblDemo"), Qt::LeftButton); // no player: nothing happens
+        QVERIFY(ExternalLinks::takeRecorded().empty());
+        const std::string player = folder_->write("Fennimar.exe", "not really a program").string();
+        QTest::mouseClick(find<QLabel>("lblDemo"), Qt::LeftButton);
+        auto started = ExternalLinks::takeRecorded();
+        QCOMPARE(started.size(), std::size_t(1));
+        QCOMPARE(started[0].target, QString::fromStdString(player));
+        QCOMPARE(started[0].arguments, QStringList({"Demo.rzf", "-pos", "C"}));
+        QCOMPARE(started[0].folder, QString::fromStdString(folder_->path().string()));
+    }
+};
+
+QTEST_MAIN(StringsTest)
+#include "StringsTest.moc"
