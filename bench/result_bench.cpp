@@ -46,7 +46,11 @@ int main(int argc, char** argv) {
     query.rowExpression = "//r";
     query.columns = {{"A", "@a"}, {"B", "@b"}, {"C", "c"}, {"D", "d"}, {"E", "e"}};
     query.files = {{path, true}};
-    const double run = Milliseconds([&] { window.fillFromRun(query); });
+    const double run = Milliseconds([&] {
+        quintarel::ResultTable table;
+        const quintarel::RunReport report = quintarel::RunQuery(query, table);
+        window.adopt(std::move(table), report);
+    });
     auto* grid = window.findChild<QTableView*>("lvResult");
     const double open = Milliseconds([&] {
         window.show();

@@ -6,6 +6,7 @@
 #include "authoring/FunctionPicker.h"
 #include "persistence/SettingsFile.h"
 #include "persistence/UFavorites.h"
+#include "results/RunWithProgress.h"
 #include "results/UResult.h"
 #include "sources/FileListPage.h"
 #include "sources/NameList.h"
@@ -332,15 +333,18 @@ void TfrmMain::handleWindowKey(int key) {
 void TfrmMain::AShowResultExecute() {
     if (result_ == nullptr)
         return;
-    RunReport report;
+    std::optional<FinishedRun> run;
     {
         ui::WaitCursor wait;
-        report = result_->fillFromRun(currentQuery());
+        run = RunWithProgress(this, currentQuery());
     }
-    if (report.error) {
-        ui::MessageBoxes::showError(this, QString::fromStdString(report.error->describe()));
+    if (!run)
+        return; // cancelled: the previous result stays as it was
+    if (run->report.error) {
+        ui::MessageBoxes::showError(this, QString::fromStdString(run->report.error->describe()));
         return;
     }
+    result_->adopt(std::move(run->table), run->report);
     result_->exec();
 }
 

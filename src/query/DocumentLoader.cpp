@@ -5,12 +5,12 @@
 namespace quintarel {
 
 bool LoadDocument(QueryDocument* target, const std::filesystem::path& path, LoadFailure* failure,
-                  xml::Decoding decoding) {
+                  xml::Decoding decoding, const xml::ReadControl& control) {
     if (target == nullptr)
         return false;
     target->prefixes.clear();
     try {
-        if (!target->document.parseFile(path, failure, decoding))
+        if (!target->document.parseFile(path, failure, decoding, control))
             return false;
         target->prefixes = target->document.detachDefaultNamespaces();
         target->document.indexForQueries();

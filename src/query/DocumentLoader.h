@@ -22,6 +22,6 @@ using LoadFailure = xml::ParseFailure;
 // missing or unreadable, not well-formed, or past the parser's safety limits; `failure` (when
 // given) keeps the reason, and the target is then empty.
 bool LoadDocument(QueryDocument* target, const std::filesystem::path& path, LoadFailure* failure = nullptr,
-                  xml::Decoding decoding = xml::Decoding::ByDeclaration);
+                  xml::Decoding decoding = xml::Decoding::ByDeclaration, const xml::ReadControl& control = {});
 
 } // namespace quintarel

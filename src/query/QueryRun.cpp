@@ -1,9 +1,14 @@
 #include "query/QueryRun.h"
 
+#include "query/XmlStream.h"
+
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace quintarel {
 namespace {
@@ -109,7 +114,7 @@ std::optional<XPathError> NodeText(xml::XPathEvaluator& evaluator, xml::Node nod
 }
 
 std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
-                                           RunProgress* progress, bool& cancelled) {
+                                           const RunControl* control, bool& cancelled) {
     xml::XPathEvaluator evaluator(source.document);
     BindPrefixes(evaluator, query, source);
     std::vector<xml::Node> rows;
@@ -117,7 +122,7 @@ std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocu
         return error;
     std::optional<XPathError> failure;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (progress != nullptr && i % kRowsBetweenCancelChecks == 0 && progress->cancelRequested()) {
+        if (control != nullptr && i % kRowsBetweenCancelChecks == 0 && control->cancel.load()) {
             cancelled = true;
             return std::nullopt;
         }
@@ -132,21 +137,224 @@ std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocu
     return std::nullopt;
 }
 
-namespace {
+std::string RunControl::currentSource() const {
+    std::lock_guard lock(mutex_);
+    return currentSource_;
+}
 
-RunReport RunInto(const Query& query, ResultTable& table, RunProgress* progress);
-
-} // namespace
-
-RunReport RunQuery(const Query& query, ResultTable& table, RunProgress* progress) {
-    RunReport report = RunInto(query, table, progress);
-    table.compact();
-    return report;
+void RunControl::setCurrentSource(std::string path) {
+    std::lock_guard lock(mutex_);
+    currentSource_ = std::move(path);
 }
 
 namespace {
 
-RunReport RunInto(const Query& query, ResultTable& table, RunProgress* progress) {
+// What one source gave: its rows (numbered from 1), or why it was skipped, or the error that ends
+// the run, and the prefixes it declares.
+struct SourceOutcome {
+    ResultTable rows;
+    std::optional<SkippedSource> skipped;
+    std::optional<XPathError> error;
+    std::set<std::string> declaredPrefixes;
+    bool cancelled = false;
+};
+
+// Everything the sources of one run share.
+struct RunPlan {
+    const CompiledQuery& query;
+    std::vector<std::string> columnNames;
+    std::optional<xml::RowPattern> stream; // set when the query allows streaming
+    bool streamEverySource;                // also the small ones
+    xml::Decoding decoding;
+    RunControl* control;
+};
+
+bool Cancelled(const RunControl* control) {
+    return control != nullptr && control->cancel.load();
+}
+
+// The query can be answered row by row while reading when the rows are a plain path and no column
+// looks outside its row (and no prefix needs a document's declarations).
+std::optional<xml::RowPattern> StreamPattern(const CompiledQuery& query) {
+    if (!query.prefixUses().empty())
+        return std::nullopt;
+    for (const auto& column : query.columns)
+        if (column && !column->staysInside())
+            return std::nullopt;
+    return xml::RowPattern::Compile(query.rows.text());
+}
+
+std::optional<XPathError> AppendRow(const CompiledQuery& query, xml::XPathEvaluator& evaluator, xml::Node row,
+                                    ResultTable& table) {
+    std::optional<XPathError> failure;
+    table.appendRow([&](std::size_t column, std::string& text) {
+        const auto& xpath = query.columns[column];
+        failure = NodeText(evaluator, row, xpath ? &*xpath : nullptr, text);
+        return !failure;
+    });
+    return failure;
+}
+
+SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
+    SourceOutcome outcome;
+    outcome.rows.setColumns(plan.columnNames);
+    xml::ReadControl read;
+    if (plan.control != nullptr)
+        read = {&plan.control->cancel, &plan.control->bytesRead};
+    auto failure = xml::StreamRows(
+        path, plan.decoding, *plan.stream,
+        [&](xml::XPathEvaluator& evaluator, xml::Node row) {
+            if (Cancelled(plan.control))
+                return !(outcome.cancelled = true);
+            outcome.error = AppendRow(plan.query, evaluator, row, outcome.rows);
+            return !outcome.error;
+        },
+        read);
+    if (Cancelled(plan.control)) {
+        outcome.cancelled = true;
+    } else if (failure && !outcome.error) {
+        // A source that does not read to its end adds no rows, as when it is loaded whole.
+        outcome.rows.setColumns(plan.columnNames);
+        outcome.skipped = SkippedSource{path, failure->describe()};
+    }
+    return outcome;
+}
+
+SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
+    SourceOutcome outcome;
+    outcome.rows.setColumns(plan.columnNames);
+    QueryDocument document;
+    LoadFailure failure;
+    xml::ReadControl read;
+    if (plan.control != nullptr)
+        read = {&plan.control->cancel, &plan.control->bytesRead};
+    if (!LoadDocument(&document, path, &failure, plan.decoding, read)) {
+        if (Cancelled(plan.control))
+            outcome.cancelled = true;
+        else
+            outcome.skipped = SkippedSource{path, failure.describe()};
+        return outcome;
+    }
+    NoteDeclaredPrefixes(plan.query, document, outcome.declaredPrefixes);
+    outcome.error = EvaluateDocument(plan.query, document, outcome.rows, plan.control, outcome.cancelled);
+    return outcome;
+}
+
+// Below this size a source's tree costs little memory and builds faster than a reader goes.
+constexpr std::uintmax_t kStreamFrom = 4 << 20;
+
+bool WorthStreaming(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size >= kStreamFrom;
+}
+
+SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path) {
+    if (plan.control != nullptr)
+        plan.control->setCurrentSource(path);
+    try {
+        return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path)
+                                                                               : LoadSource(plan, path);
+    } catch (const std::bad_alloc&) {
+        SourceOutcome outcome;
+        outcome.error = XPathError{"Not enough memory for the result", std::nullopt, {}};
+        return outcome;
+    } catch (const std::length_error& error) {
+        SourceOutcome outcome;
+        outcome.error = XPathError{error.what(), std::nullopt, {}};
+        return outcome;
+    }
+}
+
+// Takes the sources' outcomes in list order, whichever thread produced them, and stops at the first
+// error or cancellation exactly where a run of one source after the other would have stopped.
+class Merger {
+public:
+    Merger(ResultTable& table, RunReport& report, RunControl* control)
+        : table_(table), report_(report), control_(control) {}
+
+    // Returns false when the run ends here.
+    bool take(SourceOutcome outcome) {
+        if (outcome.cancelled) {
+            report_.cancelled = true;
+            return false;
+        }
+        if (outcome.skipped)
+            report_.skipped.push_back(std::move(*outcome.skipped));
+        else
+            evaluatedAny_ = true;
+        declared_.merge(outcome.declaredPrefixes);
+        table_.appendTable(std::move(outcome.rows));
+        if (control_ != nullptr) {
+            control_->rows = table_.rowCount();
+            ++control_->sourcesDone;
+        }
+        if (outcome.error) {
+            report_.error = std::move(outcome.error);
+            return false;
+        }
+        return true;
+    }
+
+    bool evaluatedAny() const { return evaluatedAny_; }
+    const std::set<std::string>& declaredPrefixes() const { return declared_; }
+
+private:
+    ResultTable& table_;
+    RunReport& report_;
+    RunControl* control_;
+    bool evaluatedAny_ = false;
+    std::set<std::string> declared_;
+};
+
+// Evaluates the sources on `threads` threads. Outcomes are merged in list order as soon as they are
+// in; no thread runs further ahead than a few sources, so memory follows the number of threads.
+void EvaluateInParallel(const RunPlan& plan, const std::vector<std::string>& paths, unsigned threads, Merger& merger) {
+    const std::size_t window = static_cast<std::size_t>(threads) * 2;
+    std::vector<std::optional<SourceOutcome>> outcomes(paths.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    std::size_t merged = 0;
+    bool stop = false;
+    auto work = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] { return stop || next >= paths.size() || next < merged + window; });
+            if (stop || next >= paths.size())
+                return;
+            const std::size_t index = next++;
+            lock.unlock();
+            SourceOutcome outcome = EvaluateSource(plan, paths[index]);
+            lock.lock();
+            outcomes[index] = std::move(outcome);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < threads; ++i)
+        workers.emplace_back(work);
+    {
+        std::unique_lock lock(mutex);
+        for (std::size_t index = 0; index < paths.size() && !stop; ++index) {
+            changed.wait(lock, [&] { return outcomes[index].has_value(); });
+            SourceOutcome outcome = std::move(*outcomes[index]);
+            outcomes[index].reset();
+            lock.unlock();
+            const bool goOn = merger.take(std::move(outcome));
+            lock.lock();
+            stop = !goOn;
+            merged = index + 1;
+            changed.notify_all();
+        }
+        stop = true;
+        changed.notify_all();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, const RunOptions& options) {
     RunReport report;
     table.clear();
     if (query.columns.empty())
@@ -154,7 +362,7 @@ RunReport RunInto(const Query& query, ResultTable& table, RunProgress* progress)
     std::vector<std::string> names;
     for (const QueryColumn& column : query.columns)
         names.push_back(column.name);
-    table.setColumns(std::move(names));
+    table.setColumns(names);
 
     std::optional<CompiledQuery> compiled;
     if ((report.error = CompileQuery(query, compiled)))
@@ -168,49 +376,48 @@ RunReport RunInto(const Query& query, ResultTable& table, RunProgress* progress)
             if (source.checked)
                 paths.push_back(source.path);
     }
-
     report.sources = paths.size();
-    // The scratch file holds the clipboard's text as we wrote it: UTF-8, whatever its declaration says.
-    const xml::Decoding decoding =
-        query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration;
-    std::set<std::string> declaredPrefixes;
-    bool evaluatedAny = false;
-    try {
-        QueryDocument document;
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (progress != nullptr) {
-                if (progress->cancelRequested()) {
-                    report.cancelled = true;
-                    return report;
-                }
-                progress->sourceStarted(i, paths.size(), paths[i]);
-            }
-            LoadFailure failure;
-            if (!LoadDocument(&document, paths[i], &failure, decoding)) {
-                report.skipped.push_back({paths[i], failure.describe()});
-            } else {
-                evaluatedAny = true;
-                NoteDeclaredPrefixes(*compiled, document, declaredPrefixes);
-                report.error = EvaluateDocument(*compiled, document, table, progress, report.cancelled);
-                document.document.clear(); // memory follows the largest source, not the sum
-                if (report.error || report.cancelled)
-                    return report;
-            }
-            if (progress != nullptr)
-                progress->sourcesDone(i + 1, paths.size());
+    if (control != nullptr) {
+        control->sourcesTotal = paths.size();
+        std::uint64_t bytes = 0;
+        for (const std::string& path : paths) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            bytes += error ? 0 : size;
         }
-    } catch (const std::bad_alloc&) {
-        report.error = XPathError{"Not enough memory for the result", std::nullopt, {}};
-        return report;
-    } catch (const std::length_error& error) {
-        report.error = XPathError{error.what(), std::nullopt, {}};
-        return report;
+        control->bytesTotal = bytes;
     }
-    if (evaluatedAny)
-        report.error = UndeclaredPrefix(*compiled, declaredPrefixes);
+
+    // The scratch file holds the clipboard's text as we wrote it: UTF-8, whatever its declaration says.
+    const RunPlan plan{*compiled,
+                       names,
+                       options.streaming != RunOptions::Streaming::Never ? StreamPattern(*compiled) : std::nullopt,
+                       options.streaming == RunOptions::Streaming::Always,
+                       query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration,
+                       control};
+    Merger merger(table, report, control);
+    const unsigned cores = std::max(1u, options.threads != 0 ? options.threads : std::thread::hardware_concurrency());
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>(cores, paths.size()));
+    if (threads <= 1) {
+        for (const std::string& path : paths)
+            if (Cancelled(control) || !merger.take(EvaluateSource(plan, path)))
+                break;
+        if (Cancelled(control))
+            report.cancelled = true;
+    } else {
+        EvaluateInParallel(plan, paths, threads, merger);
+    }
+    if (!report.error && !report.cancelled && merger.evaluatedAny())
+        report.error = UndeclaredPrefix(*compiled, merger.declaredPrefixes());
     return report;
 }
 
 } // namespace
+
+RunReport RunQuery(const Query& query, ResultTable& table, RunControl* control, const RunOptions& options) {
+    RunReport report = RunInto(query, table, control, options);
+    table.compact();
+    return report;
+}
 
 } // namespace quintarel

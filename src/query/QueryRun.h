@@ -6,7 +6,10 @@
 #include "query/XPath.h"
 #include "query/XPathError.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,14 +30,29 @@ struct RunReport {
     bool cancelled = false;
 };
 
-// What a run tells while it works, and how it is asked to stop.
-class RunProgress {
+// What a run tells while it works and how it is asked to stop; read and set from any thread.
+class RunControl {
 public:
-    virtual ~RunProgress() = default;
-    virtual void sourceStarted(std::size_t /*index*/, std::size_t /*total*/, const std::string& /*path*/) {}
-    virtual void sourcesDone(std::size_t /*done*/, std::size_t /*total*/) {}
-    // Polled between sources and every few hundred rows.
-    virtual bool cancelRequested() { return false; }
+    std::atomic<bool> cancel{false};
+    std::atomic<std::size_t> sourcesDone{0};
+    std::atomic<std::size_t> sourcesTotal{0};
+    std::atomic<std::size_t> rows{0};
+    std::atomic<std::uint64_t> bytesRead{0};
+    std::atomic<std::uint64_t> bytesTotal{0};
+
+    std::string currentSource() const;
+    void setCurrentSource(std::string path);
+
+private:
+    mutable std::mutex mutex_;
+    std::string currentSource_;
+};
+
+struct RunOptions {
+    // When a source is read without building its tree, as the query allows.
+    enum class Streaming { Never, BigSources, Always };
+    unsigned threads = 0; // sources evaluated at once; 0: one per core
+    Streaming streaming = Streaming::BigSources;
 };
 
 // The row expression with every character of code 32 or less removed from both ends.
@@ -59,15 +77,18 @@ std::optional<XPathError> NodeText(xml::XPathEvaluator& evaluator, xml::Node nod
                                    std::string& out);
 
 // Appends a numbered row to `table` for every node the row expression selects in the document, in
-// document order. Stops at the first rejected evaluation, or when `progress` asks to cancel
-// (then `cancelled` is set).
+// document order. Stops at the first rejected evaluation, or when `control` asks to cancel (then
+// `cancelled` is set).
 std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
-                                           RunProgress* progress, bool& cancelled);
+                                           const RunControl* control, bool& cancelled);
 
 // Runs the query over its sources into `table` (emptied first): the checked files in list order,
 // or the scratch file. With no columns the table stays without columns and rows. Sources that
 // cannot be loaded are listed in the report and add no rows; a rejected expression ends the run
-// with its error (rows appended before it stay).
-RunReport RunQuery(const Query& query, ResultTable& table, RunProgress* progress = nullptr);
+// with its error (rows of the sources before it stay). Sources are evaluated on several threads
+// and, when the query allows, streamed; the rows, their order and numbers, the skipped list and
+// the error are always those of one source after the other.
+RunReport RunQuery(const Query& query, ResultTable& table, RunControl* control = nullptr,
+                   const RunOptions& options = {});
 
 } // namespace quintarel

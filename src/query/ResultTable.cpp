@@ -33,6 +33,30 @@ std::uint32_t ResultTable::checkedEnd(const Column& block) {
     return static_cast<std::uint32_t>(block.text.size());
 }
 
+void ResultTable::appendTable(ResultTable&& rows) {
+    if (rows.rowCount() == 0)
+        return;
+    if (numbers_.empty()) { // the first rows of a run: taken over, not copied
+        *this = std::move(rows);
+        return;
+    }
+    const auto first = static_cast<std::uint32_t>(numbers_.size());
+    const auto shown = static_cast<std::uint32_t>(order_.size());
+    for (std::size_t column = 0; column < columns_.size(); ++column) {
+        Column& block = columns_[column];
+        const Column& added = rows.columns_[column];
+        const auto base = static_cast<std::uint64_t>(block.text.size());
+        block.text += added.text;
+        checkedEnd(block);
+        for (std::uint32_t end : added.ends)
+            block.ends.push_back(static_cast<std::uint32_t>(base + end));
+    }
+    for (std::size_t row = 0; row < rows.order_.size(); ++row) {
+        numbers_.push_back(shown + rows.numbers_[rows.order_[row]]);
+        order_.push_back(first + rows.order_[row]);
+    }
+}
+
 void ResultTable::compact() {
     for (Column& column : columns_) {
         column.text.shrink_to_fit();

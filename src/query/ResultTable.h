@@ -49,6 +49,9 @@ public:
         return complete;
     }
 
+    // Appends the rows of a table with the same columns, numbered on from this table's last row.
+    void appendTable(ResultTable&& rows);
+
     // Gives back the room kept for rows that never came; call when the table is complete.
     void compact();
 

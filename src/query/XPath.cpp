@@ -86,14 +86,17 @@ std::variant<XPathExpression, XPathError> XPathExpression::Compile(std::string t
     if (check.error)
         return std::move(*check.error);
     expression.prefixes_ = std::move(check.prefixes);
+    expression.staysInside_ = check.staysInside;
     expression.simplePath_ = ParseSimplePath(text);
     expression.text_ = std::move(text);
     return expression;
 }
 
-XPathEvaluator::XPathEvaluator(const Document& document) {
+XPathEvaluator::XPathEvaluator(const Document& document) : XPathEvaluator(document.raw()) {}
+
+XPathEvaluator::XPathEvaluator(_xmlDoc* document) {
     detail::EnsureLibraryReady();
-    context_ = xmlXPathNewContext(document.raw());
+    context_ = xmlXPathNewContext(document);
     if (context_ != nullptr)
         xmlXPathContextSetCache(context_, 1, -1, 0);
 }

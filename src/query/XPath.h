@@ -14,6 +14,7 @@
 
 struct _xmlXPathCompExpr;
 struct _xmlXPathContext;
+struct _xmlDoc;
 
 namespace quintarel::xml {
 
@@ -28,6 +29,8 @@ public:
     const std::string& text() const { return text_; }
     // The namespace prefixes its name tests use (each with its first offset).
     const std::vector<PrefixUse>& prefixes() const { return prefixes_; }
+    // Whether evaluating it from a node can only reach that node's subtree.
+    bool staysInside() const { return staysInside_; }
 
     _xmlXPathCompExpr* raw() const { return compiled_.get(); }
     // Set when the expression is a simple path that can be walked directly.
@@ -41,12 +44,15 @@ private:
     std::unique_ptr<_xmlXPathCompExpr, Deleter> compiled_;
     std::vector<PrefixUse> prefixes_;
     std::optional<std::vector<SimpleStep>> simplePath_;
+    bool staysInside_ = true;
 };
 
 // Evaluates compiled expressions over one document, with namespace prefixes bound as told.
 class XPathEvaluator {
 public:
     explicit XPathEvaluator(const Document& document);
+    // Over a document the library holds elsewhere (a reader's), which must outlive the evaluator.
+    explicit XPathEvaluator(_xmlDoc* document);
     ~XPathEvaluator();
     XPathEvaluator(const XPathEvaluator&) = delete;
     XPathEvaluator& operator=(const XPathEvaluator&) = delete;

@@ -45,6 +45,16 @@ constexpr std::array<FunctionArity, 27> kCoreFunctions{{
 
 constexpr std::array<std::string_view, 4> kNodeTypes{"comment", "text", "processing-instruction", "node"};
 
+// What can lead an expression out of its context node's subtree.
+constexpr std::array<std::string_view, 8> kOutwardAxes{
+    "parent",    "ancestor",          "ancestor-or-self", "preceding", "preceding-sibling",
+    "following", "following-sibling", "namespace"};
+constexpr std::array<std::string_view, 2> kOutwardFunctions{"id", "lang"};
+
+template <std::size_t N> bool Contains(const std::array<std::string_view, N>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 // The library's own wording for these faults.
 constexpr std::string_view kUnknownFunction = "Unregistered function";
 constexpr std::string_view kWrongArguments = "Invalid number of arguments";
@@ -114,7 +124,10 @@ private:
                 ++at_;
             afterOperand();
         } else if (c == '.') {
-            at_ += (at_ + 1 < text_.size() && text_[at_ + 1] == '.') ? 2 : 1;
+            const bool parent = at_ + 1 < text_.size() && text_[at_ + 1] == '.';
+            if (parent)
+                result_.staysInside = false;
+            at_ += parent ? 2 : 1;
             afterOperand();
         } else if (c == '$') {
             fail(kUndefinedVariable, start);
@@ -144,6 +157,8 @@ private:
             name();
         } else {
             // '/', '//', '|', '+', '-', '=', '!=', '<', '<=', '>', '>=', '@'
+            if (c == '/' && operandExpected_)
+                result_.staysInside = false; // an absolute path starts here
             ++at_;
             if ((c == '/' || c == '!' || c == '<' || c == '>') && at_ < text_.size() &&
                 (text_[at_] == '/' || text_[at_] == '='))
@@ -175,6 +190,8 @@ private:
             at_ = next + 1;
             openCall(prefix, local, start);
         } else if (next + 1 < text_.size() && text_[next] == ':' && text_[next + 1] == ':') {
+            if (Contains(kOutwardAxes, local))
+                result_.staysInside = false;
             afterOperand(); // an axis name; '::' follows
         } else {
             if (!prefix.empty() && prefix != "xml")
@@ -192,6 +209,8 @@ private:
         }
         group.call = true;
         group.nameOffset = start;
+        if (prefix.empty() && Contains(kOutwardFunctions, local))
+            result_.staysInside = false;
         group.function = prefix.empty() ? FindFunction(local) : nullptr;
         if (group.function == nullptr) {
             fail(kUnknownFunction, start);

@@ -18,6 +18,9 @@ struct PrefixUse {
 struct XPathCheckResult {
     std::optional<XPathError> error;
     std::vector<PrefixUse> prefixes; // in order of appearance; "xml" left out (always bound)
+    // False when the expression may reach outside the subtree of its context node: an absolute
+    // path, "..", the parent, ancestor, preceding, following or namespace axes, id() or lang().
+    bool staysInside = true;
 };
 
 // Finds, before anything is evaluated, the faults the XML library only reports when evaluation

@@ -61,7 +61,8 @@ void Document::clear() {
     doc_ = nullptr;
 }
 
-bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failure, Decoding decoding) {
+bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failure, Decoding decoding,
+                         const ReadControl& control) {
     clear();
     ParseFailure local;
     ParseFailure& reason = failure != nullptr ? *failure : local;
@@ -79,7 +80,8 @@ bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failur
         return false;
     }
     const bool utf8 = decoding == Decoding::Utf8;
-    doc_ = xmlCtxtReadIO(context.get(), detail::ReadFromSource, detail::KeepSourceOpen, file.get(), path.c_str(),
+    detail::SourceInput input{file.get(), control};
+    doc_ = xmlCtxtReadIO(context.get(), detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
                          utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
     if (doc_ != nullptr && std::ferror(file.get())) {
         clear();

@@ -2,6 +2,8 @@
 
 #include "query/XmlNode.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +33,12 @@ enum class Decoding {
     Utf8,          // always UTF-8, whatever the declaration names (text we wrote ourselves)
 };
 
+// What a long read of a file reports and listens to, from any thread.
+struct ReadControl {
+    const std::atomic<bool>* cancel = nullptr;       // when it turns true the read stops as a failure
+    std::atomic<std::uint64_t>* bytesRead = nullptr; // grows by every byte read from the file
+};
+
 // A prefix declared in a document and the namespace it stands for.
 using PrefixDeclaration = std::pair<std::string, std::string>;
 
@@ -49,7 +57,7 @@ public:
     // content is replaced and the result is true; on failure the document is left empty, `failure`
     // (when given) says why, and the result is false.
     bool parseFile(const std::filesystem::path& path, ParseFailure* failure = nullptr,
-                   Decoding decoding = Decoding::ByDeclaration);
+                   Decoding decoding = Decoding::ByDeclaration, const ReadControl& control = {});
     // The same for text already in memory (UTF-8 unless its declaration says otherwise).
     bool parseText(std::string_view text, ParseFailure* failure = nullptr);
 

@@ -112,10 +112,15 @@ SourceFile OpenSource(const std::filesystem::path& path, int& failureKind, std::
     return file;
 }
 
-int ReadFromSource(void* file, char* buffer, int length) {
-    size_t count = std::fread(buffer, 1, static_cast<size_t>(length), static_cast<std::FILE*>(file));
-    if (count == 0 && std::ferror(static_cast<std::FILE*>(file)))
+int ReadFromSource(void* input, char* buffer, int length) {
+    auto* source = static_cast<SourceInput*>(input);
+    if (source->control.cancel != nullptr && source->control.cancel->load(std::memory_order_relaxed))
         return -1;
+    size_t count = std::fread(buffer, 1, static_cast<size_t>(length), source->file);
+    if (count == 0 && std::ferror(source->file))
+        return -1;
+    if (source->control.bytesRead != nullptr)
+        source->control.bytesRead->fetch_add(count, std::memory_order_relaxed);
     return static_cast<int>(count);
 }
 

@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
@@ -52,6 +53,10 @@ std::string TrimMessage(const char* message);
 // Why a parse failed: the first error captured, else the parser's last one.
 ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback);
 
+struct ReaderDeleter {
+    void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
+};
+
 // Parser options shared by everything that reads sources. Entities are expanded in place (an
 // entity reference node would hide its text from XPath); nothing is fetched from the network;
 // blank text between elements is not kept, as a DOM that ignores white space does; long files
@@ -68,8 +73,15 @@ using SourceFile = std::unique_ptr<std::FILE, FileCloser>;
 // Opens a source for reading, or says why it cannot be read (as a ParseFailure's kind and message).
 SourceFile OpenSource(const std::filesystem::path& path, int& failureKind, std::string& message);
 
-// Read and close callbacks for the library's parsers over an open SourceFile (closing is the owner's).
-int ReadFromSource(void* file, char* buffer, int length);
-int KeepSourceOpen(void* file);
+// An open source as the library's parsers read it.
+struct SourceInput {
+    std::FILE* file;
+    ReadControl control;
+};
+
+// Read and close callbacks over a SourceInput (closing the file is its owner's): reading counts the
+// bytes and fails once cancelled, which ends any parse promptly.
+int ReadFromSource(void* input, char* buffer, int length);
+int KeepSourceOpen(void* input);
 
 } // namespace quintarel::xml::detail

@@ -2,14 +2,8 @@
 
 #include "query/XmlLibrary.h"
 
-#include <libxml/xmlreader.h>
-
 namespace quintarel::xml {
 namespace {
-
-struct ReaderDeleter {
-    void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
-};
 
 std::string_view View(const xmlChar* text) {
     return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
@@ -29,9 +23,10 @@ std::optional<ParseFailure> ScanElements(const std::filesystem::path& path, Deco
     }
     detail::ErrorCapture capture;
     const bool utf8 = decoding == Decoding::Utf8;
-    std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
-        xmlReaderForIO(detail::ReadFromSource, detail::KeepSourceOpen, file.get(), path.c_str(),
-                       utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0)));
+    detail::SourceInput input{file.get(), {}};
+    std::unique_ptr<xmlTextReader, detail::ReaderDeleter> reader(
+        xmlReaderForIO(detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(), utf8 ? "UTF-8" : nullptr,
+                       detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0)));
     if (!reader)
         return ParseFailure{ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
     std::vector<std::string_view> attributes;

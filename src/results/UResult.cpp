@@ -55,14 +55,13 @@ TfrmResult::~TfrmResult() {
     delete model_;
 }
 
-RunReport TfrmResult::fillFromRun(const Query& query) {
+void TfrmResult::adopt(ResultTable table, const RunReport& report) {
     model_->beginChange();
-    RunReport report = RunQuery(query, table_);
+    table_ = std::move(table);
     model_->endChange();
     applyColumnWidths();
     skipped_ = report.skipped;
     sources_ = report.sources;
-    return report;
 }
 
 ResultGrid TfrmResult::grid() const {

@@ -27,9 +27,8 @@ public:
 
     void setExportWindow(TfrmExport* exportWindow) { export_ = exportWindow; }
 
-    // Runs the query into this window's grid (emptied first) and returns the run's report; the
-    // sources it skipped are offered under the grid.
-    RunReport fillFromRun(const Query& query);
+    // Takes over a run's rows; the sources it skipped are offered under the grid.
+    void adopt(ResultTable table, const RunReport& report);
 
     const ResultTable& table() const { return table_; }
     // The grid as the export dialog takes it: the table and which rows are selected.

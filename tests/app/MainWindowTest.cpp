@@ -218,28 +218,29 @@ private slots:
 
         QStringList seen;
         QString total;
-        QTimer::singleShot(0, this, [&] {
-            auto* result = windows_->frmResult.get();
-            QVERIFY(result->isVisible());
-            QCOMPARE(result->windowTitle(), QString("Result"));
-            auto* grid = result->findChild<QTableView*>("lvResult");
-            auto* model = grid->model();
-            for (int column = 0; column < model->columnCount(); ++column)
-                seen << model->headerData(column, Qt::Horizontal).toString() + "/" +
-                            QString::number(grid->columnWidth(column));
-            for (int row = 0; row < model->rowCount(); ++row) {
-                QStringList cells;
+        QVERIFY(WhileModal(
+            windows_->frmResult.get(),
+            [&] {
+                auto* result = windows_->frmResult.get();
+                QCOMPARE(result->windowTitle(), QString("Result"));
+                auto* grid = result->findChild<QTableView*>("lvResult");
+                auto* model = grid->model();
                 for (int column = 0; column < model->columnCount(); ++column)
-                    cells << model->index(row, column).data().toString();
-                seen << cells.join(",");
-            }
-            total = result->findChild<QLabel*>("lblTotal")->text();
-            QVERIFY(result->findChild<QPushButton*>("btnExport")->isEnabled());
-            QTest::keyClick(grid, Qt::Key_Escape); // no key closes the window
-            QVERIFY(result->isVisible());
-            QTest::mouseClick(result->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
-        });
-        QTest::mouseClick(find<QPushButton>("btnShowResult"), Qt::LeftButton);
+                    seen << model->headerData(column, Qt::Horizontal).toString() + "/" +
+                                QString::number(grid->columnWidth(column));
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    QStringList cells;
+                    for (int column = 0; column < model->columnCount(); ++column)
+                        cells << model->index(row, column).data().toString();
+                    seen << cells.join(",");
+                }
+                total = result->findChild<QLabel*>("lblTotal")->text();
+                QVERIFY(result->findChild<QPushButton*>("btnExport")->isEnabled());
+                QTest::keyClick(grid, Qt::Key_Escape); // no key closes the window
+                QVERIFY(result->isVisible());
+                QTest::mouseClick(result->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+            },
+            [&] { QTest::mouseClick(find<QPushButton>("btnShowResult"), Qt::LeftButton); }));
 
         QCOMPARE(seen, QStringList({QString::fromUtf8("№/40"), "Name/200", "Self/200", "1,a,1", "2,b,2", "3,c,3"}));
         QCOMPARE(total, QString("3"));
@@ -251,18 +252,13 @@ private slots:
         addFile(QString::fromStdString(folder_->write("one.xml", "<r><i>1</i></r>").string()));
         find<QPlainTextEdit>("memXPath")->setPlainText("//i[");
         addColumn("Self", "");
-        bool resultShown = false;
-        QTimer::singleShot(0, this, [&] {
-            resultShown = windows_->frmResult->isVisible();
-            windows_->frmResult->reject();
-        });
         MessageBoxes::setNextAnswer(QMessageBox::Ok);
-        action("AShowResult")->trigger();
+        const bool resultShown = WhileModal(
+            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); });
         auto shown = MessageBoxes::takeLastShown();
         QVERIFY(shown);
         QCOMPARE(shown->icon, QMessageBox::Critical);
         QCOMPARE(shown->text, QString("Invalid expression at character 5 of the expression \"//i[\"."));
-        QTest::qWait(0);
         QVERIFY(!resultShown);
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//i["));
     }

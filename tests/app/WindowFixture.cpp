@@ -22,13 +22,19 @@ void WindowFixture::openWindows(const std::filesystem::path& scratchFile) {
 }
 
 bool WindowFixture::WhileModal(QDialog* dialog, const std::function<void()>& act, const std::function<void()>& start) {
+    // `start` may process events before the dialog opens (a run in the background does): wait for it.
     bool opened = false;
-    QTimer::singleShot(0, dialog, [&] {
-        opened = dialog->isVisible();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, dialog, [&] {
+        if (opened || !dialog->isVisible())
+            return;
+        opened = true;
+        poll.stop();
         act();
         if (dialog->isVisible())
             dialog->reject();
     });
+    poll.start(1);
     start();
     return opened;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace quintarel {
 namespace {
 
@@ -155,21 +157,6 @@ TEST(QueryRunTest, NoColumnsLeavesAnEmptyTable) {
     EXPECT_EQ(table.rowCount(), 0u);
 }
 
-class CountingProgress : public RunProgress {
-public:
-    explicit CountingProgress(std::size_t cancelAfterSources) : cancelAfter_(cancelAfterSources) {}
-    void sourcesDone(std::size_t done, std::size_t total) override {
-        done_ = done;
-        total_ = total;
-    }
-    bool cancelRequested() override { return done_ >= cancelAfter_; }
-    std::size_t done_ = 0;
-    std::size_t total_ = 0;
-
-private:
-    std::size_t cancelAfter_;
-};
-
 TEST(QueryRunTest, ReportsProgressAndStopsWhenCancelled) {
     TempDir folder;
     Query query;
@@ -179,17 +166,147 @@ TEST(QueryRunTest, ReportsProgressAndStopsWhenCancelled) {
         query.files.push_back({folder.write("f" + std::to_string(i) + ".xml", "<r><i>x</i></r>").string(), true});
     ResultTable table;
 
-    CountingProgress untilEnd(99);
-    RunReport report = RunQuery(query, table, &untilEnd);
+    RunControl control;
+    RunReport report = RunQuery(query, table, &control);
     EXPECT_FALSE(report.cancelled);
-    EXPECT_EQ(untilEnd.done_, 3u);
-    EXPECT_EQ(untilEnd.total_, 3u);
+    EXPECT_EQ(control.sourcesDone.load(), 3u);
+    EXPECT_EQ(control.sourcesTotal.load(), 3u);
+    EXPECT_EQ(control.rows.load(), 3u);
+    EXPECT_EQ(control.bytesRead.load(), control.bytesTotal.load());
 
-    CountingProgress afterOne(1);
-    report = RunQuery(query, table, &afterOne);
+    RunControl cancelled;
+    cancelled.cancel = true;
+    report = RunQuery(query, table, &cancelled);
     EXPECT_TRUE(report.cancelled);
     EXPECT_FALSE(report.error);
-    EXPECT_EQ(table.rowCount(), 1u);
+    EXPECT_EQ(table.rowCount(), 0u);
+}
+
+// A file big enough that a run over it is still going when it is cancelled.
+std::string BigDocument() {
+    std::string text = "<r>";
+    for (int i = 0; i < 300000; ++i)
+        text += "<i n='" + std::to_string(i) + "'><v>value</v></i>";
+    return text + "</r>";
+}
+
+TEST(QueryRunTest, CancelStopsInsideABigFile) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"n", "@n"}};
+    query.files = {{folder.write("big.xml", BigDocument()).string(), true}};
+    for (bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "streaming" : "tree");
+        ResultTable table;
+        RunControl control;
+        RunReport report;
+        std::thread run([&] {
+            report = RunQuery(query, table, &control,
+                              RunOptions{1, streaming ? RunOptions::Streaming::Always : RunOptions::Streaming::Never});
+        });
+        while (control.bytesRead.load() == 0)
+            std::this_thread::yield();
+        control.cancel = true;
+        run.join();
+        EXPECT_TRUE(report.cancelled);
+        EXPECT_FALSE(report.error);
+        EXPECT_TRUE(report.skipped.empty());
+        EXPECT_LT(table.rowCount(), 300000u);
+    }
+}
+
+struct Equivalence {
+    const char* label;
+    std::vector<std::string> documents;
+    const char* rows;
+    std::vector<QueryColumn> columns;
+};
+
+// Each outcome as text: the rows, the skipped sources and the error.
+std::string Outcome(const Query& query, const RunOptions& options) {
+    ResultTable table;
+    RunReport report = RunQuery(query, table, nullptr, options);
+    std::string text;
+    for (const auto& row : test::RowsOf(table)) {
+        for (const std::string& cell : row)
+            text += cell + "|";
+        text += "\n";
+    }
+    for (const SkippedSource& skipped : report.skipped)
+        text += "skipped " + std::filesystem::path(skipped.path).filename().string() + ": " + skipped.reason + "\n";
+    if (report.error)
+        text += "error " + report.error->describe() + "\n";
+    return text;
+}
+
+TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
+    const std::vector<QueryColumn> columns = {{"Name", "@Name"}, {"Count", "Count"}, {"Tag2", "Tags/Tag[2]"},
+                                              {"Self", ""},      {"Title", "Title"}, {"Sum", "sum(.//n) | x"}};
+    const Equivalence cases[] = {
+        {"default namespace, entities, CDATA, mixed content",
+         {"<!DOCTYPE c [<!ENTITY co 'Acme &amp; Co'>]><c xmlns='urn:c'><Items>"
+          "<Item Name='A'><Count>1</Count><Tags><Tag>x</Tag><Tag>y</Tag></Tags><Title>&co;</Title></Item>"
+          "<Item Name='B'>\n  <Count>2</Count>\n  <Title><![CDATA[<raw>]]> and <b>bold</b></Title>\n</Item>"
+          "</Items></c>"},
+         "//Item",
+         {columns[0], columns[1], columns[2], columns[3], columns[4]}},
+        {"nested rows in document order",
+         {"<r><Item Name='outer'><Item Name='inner'><Count>2</Count></Item><Count>1</Count></Item></r>"},
+         "//Item",
+         {columns[0], columns[1], columns[3]}},
+        {"an absolute path",
+         {"<Catalog><Items><Item Name='a'/></Items><Item Name='no'/></Catalog>"},
+         "/Catalog/Items/Item",
+         {columns[0]}},
+        {"a union of paths", {"<r><a Name='1'/><b Name='2'/><a Name='3'/></r>"}, "//a | //b", {columns[0]}},
+        {"a source broken after some rows",
+         {"<r><Item Name='ok'/></r>", "<r><Item Name='lost'/><Item Name='lost too'/>", "<r><Item Name='after'/></r>"},
+         "//Item",
+         {columns[0]}},
+        {"a missing source", {"<r><Item Name='1'/></r>"}, "//Item", {{"Prefixed", "@xml:lang"}}},
+        {"an error on evaluation", {"<r><Item><n>1</n></Item></r>", "<r><Item/></r>"}, "//Item", {columns[5]}},
+    };
+    for (const Equivalence& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir folder;
+        Query query;
+        query.rowExpression = c.rows;
+        query.columns = c.columns;
+        for (std::size_t i = 0; i < c.documents.size(); ++i)
+            query.files.push_back({folder.write("d" + std::to_string(i) + ".xml", c.documents[i]).string(), true});
+        query.files.push_back({(folder.path() / "missing.xml").string(), true});
+        const std::string tree = Outcome(query, RunOptions{1, RunOptions::Streaming::Never});
+        EXPECT_EQ(Outcome(query, RunOptions{1, RunOptions::Streaming::Always}), tree);
+        EXPECT_EQ(Outcome(query, RunOptions{4, RunOptions::Streaming::Always}), tree);
+        EXPECT_EQ(Outcome(query, RunOptions{4, RunOptions::Streaming::Never}), tree);
+        EXPECT_NE(tree, "");
+    }
+}
+
+TEST(QueryRunTest, ParallelRunsMatchTheSequentialRun) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"n", "@n"}, {"p", "o:p"}};
+    for (int i = 0; i < 40; ++i) {
+        std::string text = "<r xmlns:o='urn:o'>";
+        for (int row = 0; row < i % 7; ++row)
+            text += "<i n='" + std::to_string(i) + "." + std::to_string(row) + "'><o:p>" + std::to_string(row) +
+                    "</o:p></i>";
+        text += i % 9 == 4 ? "<broken>" : "</r>";
+        query.files.push_back({folder.write("f" + std::to_string(i) + ".xml", text).string(), i % 11 != 3});
+    }
+    const std::string sequential = Outcome(query, RunOptions{1, RunOptions::Streaming::Always});
+    EXPECT_EQ(Outcome(query, RunOptions{2, RunOptions::Streaming::Always}), sequential);
+    EXPECT_EQ(Outcome(query, RunOptions{8, RunOptions::Streaming::Always}), sequential);
+
+    // An error in one source ends the run at that source, however many threads run ahead.
+    query.files[17] = {folder.write("error.xml", "<r><i n='e'/></r>").string(), true};
+    query.columns[1].xpath = "string(@n)";
+    const std::string stopped = Outcome(query, RunOptions{1, RunOptions::Streaming::Always});
+    EXPECT_NE(stopped.find("error Invalid type"), std::string::npos);
+    EXPECT_EQ(Outcome(query, RunOptions{8, RunOptions::Streaming::Always}), stopped);
 }
 
 } // namespace

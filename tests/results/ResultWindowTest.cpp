@@ -44,7 +44,10 @@ private:
         query.files = {{folder_->write("rows.xml", xml.toStdString()).string(), true}};
         for (const std::string& path : extraFiles)
             query.files.push_back({path, true});
-        QVERIFY(!result()->fillFromRun(query).error);
+        quintarel::ResultTable table;
+        const quintarel::RunReport report = quintarel::RunQuery(query, table);
+        QVERIFY(!report.error);
+        result()->adopt(std::move(table), report);
         result()->show();
         QVERIFY(QTest::qWaitForWindowExposed(result()));
         grid()->setFocus();

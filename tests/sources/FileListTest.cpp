@@ -202,13 +202,14 @@ private slots:
         find<QPlainTextEdit>("memXPath")->setPlainText("//i");
         find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"n", "@n"}));
         QStringList cells;
-        QTimer::singleShot(0, this, [&] {
-            auto* model = windows_->frmResult->findChild<QTableView*>("lvResult")->model();
-            for (int row = 0; row < model->rowCount(); ++row)
-                cells << model->index(row, 1).data().toString();
-            windows_->frmResult->reject();
-        });
-        action("AShowResult")->trigger();
+        QVERIFY(WhileModal(
+            windows_->frmResult.get(),
+            [&] {
+                auto* model = windows_->frmResult->findChild<QTableView*>("lvResult")->model();
+                for (int row = 0; row < model->rowCount(); ++row)
+                    cells << model->index(row, 1).data().toString();
+            },
+            [&] { action("AShowResult")->trigger(); }));
         QCOMPARE(cells, QStringList({QString::fromUtf8("\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C"),
                                      QString::fromUtf8("\xD1\x87\xD0\xB0\xD0\xB9")}));
 

@@ -1,0 +1,138 @@
+#include "query/XmlStream.h"
+
+#include "query/XmlLibrary.h"
+
+#include <libxml/pattern.h>
+
+namespace quintarel::xml {
+namespace {
+
+void DetachDefaultNamespace(xmlNodePtr element) {
+    if (element->ns != nullptr && element->ns->prefix == nullptr)
+        element->ns = nullptr;
+}
+
+void DetachDefaultNamespaces(xmlNodePtr top) {
+    for (xmlNodePtr child = top->children; child != nullptr; child = child->next)
+        if (child->type == XML_ELEMENT_NODE) {
+            DetachDefaultNamespace(child);
+            DetachDefaultNamespaces(child);
+        }
+}
+
+void Ignore(void*, ...) {}
+
+// Why a file does not parse, in the words the tree parser uses: the same parse with every callback
+// that would build the tree turned off, so memory stays flat. The reader words some faults at the
+// end of a file differently.
+std::optional<ParseFailure> TreeParserVerdict(const std::filesystem::path& path, Decoding decoding) {
+    ParseFailure failure;
+    int kind = 0;
+    detail::SourceFile file = detail::OpenSource(path, kind, failure.message);
+    if (!file)
+        return std::nullopt;
+    xmlSAXHandler sax;
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = reinterpret_cast<startElementNsSAX2Func>(Ignore);
+    sax.endElementNs = reinterpret_cast<endElementNsSAX2Func>(Ignore);
+    sax.characters = reinterpret_cast<charactersSAXFunc>(Ignore);
+    sax.ignorableWhitespace = reinterpret_cast<ignorableWhitespaceSAXFunc>(Ignore);
+    sax.cdataBlock = reinterpret_cast<cdataBlockSAXFunc>(Ignore);
+    sax.comment = reinterpret_cast<commentSAXFunc>(Ignore);
+    sax.processingInstruction = reinterpret_cast<processingInstructionSAXFunc>(Ignore);
+    sax.reference = reinterpret_cast<referenceSAXFunc>(Ignore);
+    detail::ErrorCapture capture;
+    detail::SourceInput input{file.get(), {}};
+    const bool utf8 = decoding == Decoding::Utf8;
+    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(&sax, nullptr, detail::ReadFromSource, detail::KeepSourceOpen,
+                                                     &input, utf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_NONE);
+    if (context == nullptr)
+        return std::nullopt;
+    xmlCtxtUseOptions(context, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
+    xmlParseDocument(context);
+    std::optional<ParseFailure> verdict;
+    if (!context->wellFormed)
+        verdict = detail::FailureFrom(capture, &context->lastError);
+    if (context->myDoc != nullptr)
+        xmlFreeDoc(context->myDoc);
+    xmlFreeParserCtxt(context);
+    return verdict;
+}
+
+bool IsStreamableText(const std::string& expression) {
+    // The reader's patterns know no predicates, functions, attributes, abbreviations or prefixes,
+    // and a path that does not start at the root would mean something else as a pattern.
+    return expression.starts_with('/') && expression.find_first_of("[]()@.:$*\"'=<>!") == std::string::npos;
+}
+
+} // namespace
+
+void RowPattern::Deleter::operator()(_xmlPattern* pattern) const {
+    xmlFreePattern(pattern);
+}
+
+std::optional<RowPattern> RowPattern::Compile(const std::string& expression) {
+    if (!IsStreamableText(expression))
+        return std::nullopt;
+    detail::EnsureLibraryReady();
+    detail::ErrorCapture capture;
+    xmlPatternPtr compiled =
+        xmlPatterncompile(reinterpret_cast<const xmlChar*>(expression.c_str()), nullptr, XML_PATTERN_XPATH, nullptr);
+    if (compiled == nullptr)
+        return std::nullopt;
+    RowPattern pattern;
+    pattern.pattern_.reset(compiled, Deleter());
+    if (xmlPatternStreamable(compiled) != 1)
+        return std::nullopt;
+    return pattern;
+}
+
+std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decoding decoding, const RowPattern& pattern,
+                                       const RowVisitor& row, const ReadControl& control) {
+    detail::EnsureLibraryReady();
+    ParseFailure failure;
+    int kind = 0;
+    detail::SourceFile file = detail::OpenSource(path, kind, failure.message);
+    if (!file) {
+        failure.kind = static_cast<ParseFailure::Kind>(kind);
+        return failure;
+    }
+    detail::ErrorCapture capture;
+    detail::SourceInput input{file.get(), control};
+    const bool utf8 = decoding == Decoding::Utf8;
+    std::unique_ptr<xmlTextReader, detail::ReaderDeleter> reader(
+        xmlReaderForIO(detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(), utf8 ? "UTF-8" : nullptr,
+                       detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0)));
+    if (!reader)
+        return ParseFailure{ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
+    std::unique_ptr<XPathEvaluator> evaluator;
+    int status = 0;
+    while ((status = xmlTextReaderRead(reader.get())) == 1) {
+        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+            continue;
+        xmlNodePtr element = xmlTextReaderCurrentNode(reader.get());
+        DetachDefaultNamespace(element);
+        if (xmlPatternMatch(pattern.raw(), element) != 1)
+            continue;
+        xmlNodePtr expanded = xmlTextReaderExpand(reader.get());
+        if (expanded == nullptr) {
+            status = -1; // the subtree did not parse: reported below
+            break;
+        }
+        DetachDefaultNamespaces(expanded);
+        if (!evaluator)
+            evaluator = std::make_unique<XPathEvaluator>(xmlTextReaderCurrentDoc(reader.get()));
+        if (!row(*evaluator, Node(expanded)))
+            return std::nullopt;
+    }
+    if (status < 0) {
+        if (std::ferror(file.get()))
+            return ParseFailure{ParseFailure::Kind::Unreadable, "read error", 0, 0};
+        if (control.cancel != nullptr && control.cancel->load())
+            return detail::FailureFrom(capture, nullptr);
+        return TreeParserVerdict(path, decoding).value_or(detail::FailureFrom(capture, nullptr));
+    }
+    return std::nullopt;
+}
+
+} // namespace quintarel::xml

@@ -1,0 +1,112 @@
+#include "app/WindowFixture.h"
+#include "results/RunWithProgress.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+class BackgroundRunTest : public QObject, public quintarel::test::WindowFixture {
+    Q_OBJECT
+
+private:
+    // Sets up a query over a file with `rows` rows.
+    void prepare(int rows) {
+        std::string text = "<r>";
+        for (int i = 0; i < rows; ++i)
+            text += "<i n='" + std::to_string(i) + "'><v>value " + std::to_string(i % 97) + "</v></i>";
+        text += "</r>";
+        auto* item = new QTreeWidgetItem({"1", QString::fromStdString(folder_->write("rows.xml", text).string()), ""});
+        item->setCheckState(0, Qt::Checked);
+        find<QTreeWidget>("lvFiles")->addTopLevelItem(item);
+        find<QPlainTextEdit>("memXPath")->setPlainText("//i");
+        find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"n", "@n"}));
+        find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"v", "v"}));
+    }
+    QDialog* progress() const { return main()->findChild<QDialog*>("dlgRunProgress"); }
+    int shownRows() const { return windows_->frmResult->findChild<QTableView*>("lvResult")->model()->rowCount(); }
+    // Calls `check` every few milliseconds until it returns true.
+    void whenReady(const std::function<bool()>& check) {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [timer, check] {
+            if (check())
+                timer->deleteLater();
+        });
+        timer->start(5);
+    }
+
+private slots:
+    void init() { openWindows(); }
+    void cleanup() {
+        quintarel::SetProgressDelay(std::chrono::milliseconds(300));
+        closeWindows();
+    }
+
+    void aQuickRunShowsNoProgress() {
+        quintarel::SetProgressDelay(std::chrono::hours(1));
+        prepare(10);
+        bool sawProgress = false;
+        QVERIFY(WhileModal(
+            windows_->frmResult.get(), [&] { sawProgress = progress() != nullptr; },
+            [&] { action("AShowResult")->trigger(); }));
+        QVERIFY(!sawProgress);
+        QCOMPARE(shownRows(), 10);
+    }
+
+    void aSlowRunShowsItsProgressAndTheResult() {
+        quintarel::SetProgressDelay(std::chrono::milliseconds(0));
+        prepare(200000);
+        QString sources;
+        whenReady([&] {
+            if (progress() == nullptr || !progress()->isVisible())
+                return false;
+            sources = progress()->findChild<QLabel*>("lblProgressSources")->text();
+            return true;
+        });
+        QVERIFY(WhileModal(
+            windows_->frmResult.get(), [&] {}, [&] { action("AShowResult")->trigger(); }));
+        QVERIFY2(sources.startsWith("Sources: "), qPrintable(sources));
+        QCOMPARE(shownRows(), 200000);
+    }
+
+    void cancelKeepsThePreviousResult() {
+        quintarel::SetProgressDelay(std::chrono::hours(1));
+        prepare(3);
+        QVERIFY(WhileModal(
+            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
+        QCOMPARE(shownRows(), 3);
+
+        quintarel::SetProgressDelay(std::chrono::milliseconds(0));
+        find<QTreeWidget>("lvFiles")->clear();
+        prepare(400000);
+        find<QTreeWidget>("lvColumns")->clear();
+        find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"n", "@n"}));
+        whenReady([&] {
+            if (progress() == nullptr || !progress()->isVisible())
+                return false;
+            QTest::mouseClick(progress()->findChild<QPushButton*>("btnCancelRun"), Qt::LeftButton);
+            return true;
+        });
+        bool resultShown = false;
+        auto* guard = new QTimer(this);
+        connect(guard, &QTimer::timeout, this, [&] {
+            if (windows_->frmResult->isVisible()) {
+                resultShown = true;
+                windows_->frmResult->reject();
+            }
+        });
+        guard->start(5);
+        action("AShowResult")->trigger();
+        guard->stop();
+        QVERIFY(!resultShown);
+        QCOMPARE(shownRows(), 3);
+        QCOMPARE(windows_->frmResult->findChild<QTableView*>("lvResult")->model()->columnCount(), 3);
+    }
+};
+
+QTEST_MAIN(BackgroundRunTest)
+#include "BackgroundRunTest.moc"
