@@ -112,6 +112,26 @@ SourceFile OpenSource(const std::filesystem::path& path, int& failureKind, std::
     return file;
 }
 
+std::unique_ptr<SourceReader> OpenReader(const std::filesystem::path& path, Decoding decoding,
+                                         const ReadControl& control, ParseFailure& failure) {
+    int kind = 0;
+    auto source = std::make_unique<SourceReader>();
+    source->file = OpenSource(path, kind, failure.message);
+    if (!source->file) {
+        failure.kind = static_cast<ParseFailure::Kind>(kind);
+        return nullptr;
+    }
+    source->input = {source->file.get(), control};
+    const bool utf8 = decoding == Decoding::Utf8;
+    source->reader.reset(xmlReaderForIO(ReadFromSource, KeepSourceOpen, &source->input, path.c_str(),
+                                        utf8 ? "UTF-8" : nullptr, kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0)));
+    if (!source->reader) {
+        failure = {ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
+        return nullptr;
+    }
+    return source;
+}
+
 int ReadFromSource(void* input, char* buffer, int length) {
     auto* source = static_cast<SourceInput*>(input);
     if (source->control.cancel != nullptr && source->control.cancel->load(std::memory_order_relaxed))

@@ -53,10 +53,6 @@ std::string TrimMessage(const char* message);
 // Why a parse failed: the first error captured, else the parser's last one.
 ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback);
 
-struct ReaderDeleter {
-    void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
-};
-
 // Parser options shared by everything that reads sources. Entities are expanded in place (an
 // entity reference node would hide its text from XPath); nothing is fetched from the network;
 // blank text between elements is not kept, as a DOM that ignores white space does; long files
@@ -64,6 +60,10 @@ struct ReaderDeleter {
 // XML_PARSE_HUGE.
 constexpr int kParseOptions =
     XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
+
+struct ReaderDeleter {
+    void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
+};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -78,6 +78,18 @@ struct SourceInput {
     std::FILE* file;
     ReadControl control;
 };
+
+// A reader over an open source, with what it reads from.
+struct SourceReader {
+    SourceFile file;
+    SourceInput input;
+    std::unique_ptr<xmlTextReader, ReaderDeleter> reader;
+};
+
+// A reader over the file, decoded as asked; nothing, with the reason in `failure`, when the file
+// cannot be opened or the reader not made.
+std::unique_ptr<SourceReader> OpenReader(const std::filesystem::path& path, Decoding decoding,
+                                         const ReadControl& control, ParseFailure& failure);
 
 // Read and close callbacks over a SourceInput (closing the file is its owner's): reading counts the
 // bytes and fails once cancelled, which ends any parse promptly.

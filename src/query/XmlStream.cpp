@@ -90,43 +90,34 @@ std::optional<RowPattern> RowPattern::Compile(const std::string& expression) {
 std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decoding decoding, const RowPattern& pattern,
                                        const RowVisitor& row, const ReadControl& control) {
     detail::EnsureLibraryReady();
-    ParseFailure failure;
-    int kind = 0;
-    detail::SourceFile file = detail::OpenSource(path, kind, failure.message);
-    if (!file) {
-        failure.kind = static_cast<ParseFailure::Kind>(kind);
-        return failure;
-    }
     detail::ErrorCapture capture;
-    detail::SourceInput input{file.get(), control};
-    const bool utf8 = decoding == Decoding::Utf8;
-    std::unique_ptr<xmlTextReader, detail::ReaderDeleter> reader(
-        xmlReaderForIO(detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(), utf8 ? "UTF-8" : nullptr,
-                       detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0)));
-    if (!reader)
-        return ParseFailure{ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
+    ParseFailure failure;
+    auto source = detail::OpenReader(path, decoding, control, failure);
+    if (!source)
+        return failure;
+    xmlTextReaderPtr reader = source->reader.get();
     std::unique_ptr<XPathEvaluator> evaluator;
     int status = 0;
-    while ((status = xmlTextReaderRead(reader.get())) == 1) {
-        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT)
+    while ((status = xmlTextReaderRead(reader)) == 1) {
+        if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT)
             continue;
-        xmlNodePtr element = xmlTextReaderCurrentNode(reader.get());
+        xmlNodePtr element = xmlTextReaderCurrentNode(reader);
         DetachDefaultNamespace(element);
         if (xmlPatternMatch(pattern.raw(), element) != 1)
             continue;
-        xmlNodePtr expanded = xmlTextReaderExpand(reader.get());
+        xmlNodePtr expanded = xmlTextReaderExpand(reader);
         if (expanded == nullptr) {
             status = -1; // the subtree did not parse: reported below
             break;
         }
         DetachDefaultNamespaces(expanded);
         if (!evaluator)
-            evaluator = std::make_unique<XPathEvaluator>(xmlTextReaderCurrentDoc(reader.get()));
+            evaluator = std::make_unique<XPathEvaluator>(xmlTextReaderCurrentDoc(reader));
         if (!row(*evaluator, Node(expanded)))
             return std::nullopt;
     }
     if (status < 0) {
-        if (std::ferror(file.get()))
+        if (std::ferror(source->file.get()))
             return ParseFailure{ParseFailure::Kind::Unreadable, "read error", 0, 0};
         if (control.cancel != nullptr && control.cancel->load())
             return detail::FailureFrom(capture, nullptr);
