@@ -59,6 +59,10 @@ compare() {
 echo "cores: $(nproc), runs: $RUNS (median)"
 compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB" "$OUT/big.xml"
 compare "$(ls "$OUT/many" | wc -l) files of about $(($(du -sk "$OUT/many" | cut -f1) / $(ls "$OUT/many" | wc -l))) KB" "$OUT"/many/*.xml
+# A row predicate cannot be streamed: the whole tree is built, as before streaming existed.
+ours=("${ours[@]/\/\/Item/\/\/Item[Count >= 0]}")
+theirs=("${theirs[@]/\/\/d:Item/\/\/d:Item[d:Count >= 0]}")
+compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB, a query that cannot stream" "$OUT/big.xml"
 
 echo "preview of the $(du -m "$OUT/big.xml" | cut -f1) MB file:"
 QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview "$OUT/big.xml" 2>/dev/null | sed 's/^/  /'

@@ -4,7 +4,10 @@
 #include "common/AtomicFile.h"
 #include "query/QueryRun.h"
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace quintarel::cli {
 namespace {
@@ -119,9 +122,33 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
     return std::nullopt;
 }
 
+// Runs the query, redrawing one progress line on `err` while it works.
+RunReport RunShowingProgress(const Query& query, ResultTable& table, std::ostream& err) {
+    RunControl control;
+    RunReport report;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        report = RunQuery(query, table, &control);
+        finished = true;
+    });
+    auto line = [&] {
+        const auto total = control.bytesTotal.load();
+        err << "\r" << control.sourcesDone.load() << " of " << control.sourcesTotal.load() << " sources, "
+            << control.rows.load() << " rows, " << (total == 0 ? 0 : control.bytesRead.load() * 100 / total) << "%"
+            << "\x1b[K" << std::flush;
+    };
+    while (!finished) {
+        line();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    worker.join();
+    err << "\r\x1b[K" << std::flush;
+    return report;
+}
+
 } // namespace
 
-int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress) {
     Options options;
     if (auto problem = Parse(arguments, options)) {
         err << "quintarel-cli: " << *problem << "\n\n" << kUsage;
@@ -133,7 +160,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
 
     ResultTable table;
-    RunReport report = RunQuery(options.query, table);
+    RunReport report = showProgress ? RunShowingProgress(options.query, table, err) : RunQuery(options.query, table);
     for (const SkippedSource& skipped : report.skipped)
         err << "skipped " << skipped.path << ": " << skipped.reason << '\n';
     if (report.error) {

@@ -14,7 +14,8 @@ enum ExitCode : int {
 };
 
 // Runs the command line (arguments without the program name): the table goes to `out` (or to the
-// --output file), skipped sources, errors and usage to `err`. Returns the exit code.
-int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// --output file), skipped sources, errors and usage to `err`, with a progress line there too when
+// `showProgress` (stderr is a terminal). Returns the exit code.
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress = false);
 
 } // namespace quintarel::cli

@@ -105,6 +105,16 @@ TEST_F(CliRunTest, BadUsageShowsTheUsage) {
     EXPECT_EQ(help.out.find("Usage: quintarel-cli"), 0u);
 }
 
+TEST_F(CliRunTest, ProgressGoesToStderrOnlyWhenAsked) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(cli::Run({"--xpath", "//Item", "--column", "N=@Name", items_}, out, err, true), kExitOk);
+    EXPECT_EQ(out.str(), "Tea, green\t\r\nTab\there\t\r\n");
+    EXPECT_NE(err.str().find(" sources, "), std::string::npos);
+    EXPECT_TRUE(err.str().ends_with("\r\x1b[K")); // the line is cleared at the end
+    EXPECT_EQ(RunCli({"--xpath", "//Item", "--column", "N=@Name", items_}).err, "");
+}
+
 TEST_F(CliRunTest, OutputFileIsReplacedOnlyWhenComplete) {
     std::string target = folder_.write("out.txt", "old").string();
     CliOutcome outcome = RunCli({"--xpath", "//Item", "--column", "N=@Name", "--output", target, items_});
