@@ -63,7 +63,7 @@ std::string TfrmExport::BuildText(bool selectedOnly) const {
         return {};
     std::ostringstream text;
     quintarel::BuildText(*source_.table, options(selectedOnly), text);
-    return text.str();
+    return std::move(text).str();
 }
 
 bool TfrmExport::ColumnsSelected() {

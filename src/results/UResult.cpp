@@ -144,7 +144,7 @@ void TfrmResult::CopyRows(bool selectedOnly) {
         options.selectedRow = selectedRows();
     std::ostringstream text;
     BuildText(table_, options, text);
-    const std::string copied = text.str();
+    const std::string copied = std::move(text).str();
     QGuiApplication::clipboard()->setText(QString::fromUtf8(copied.data(), static_cast<qsizetype>(copied.size())));
 }
 
