@@ -91,6 +91,8 @@ std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decodi
                                        const RowVisitor& row, const ReadControl& control) {
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
+    // Once asked for its document, the reader leaves freeing it to us, after the reader itself.
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(nullptr, &xmlFreeDoc);
     ParseFailure failure;
     auto source = detail::OpenReader(path, decoding, control, failure);
     if (!source)
@@ -111,8 +113,10 @@ std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decodi
             break;
         }
         DetachDefaultNamespaces(expanded);
-        if (!evaluator)
-            evaluator = std::make_unique<XPathEvaluator>(xmlTextReaderCurrentDoc(reader));
+        if (!evaluator) {
+            document.reset(xmlTextReaderCurrentDoc(reader));
+            evaluator = std::make_unique<XPathEvaluator>(document.get());
+        }
         if (!row(*evaluator, Node(expanded)))
             return std::nullopt;
     }
