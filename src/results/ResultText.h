@@ -27,6 +27,9 @@ struct TextOptions {
 // written as it is.
 void BuildText(const ResultTable& table, const TextOptions& options, std::ostream& out);
 
+// The same text as one string, built without growing and copying it again and again.
+std::string BuildText(const ResultTable& table, const TextOptions& options);
+
 // Writes BuildText's text to a file as UTF-8 without byte-order mark, every line break (those inside
 // cells too) as CR LF, replacing the file only when complete. Returns an empty string on success,
 // otherwise the system's reason.

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <sstream>
 
 namespace quintarel {
 
@@ -61,9 +60,7 @@ TextOptions TfrmExport::options(bool selectedOnly) const {
 std::string TfrmExport::BuildText(bool selectedOnly) const {
     if (source_.table == nullptr)
         return {};
-    std::ostringstream text;
-    quintarel::BuildText(*source_.table, options(selectedOnly), text);
-    return std::move(text).str();
+    return quintarel::BuildText(*source_.table, options(selectedOnly));
 }
 
 bool TfrmExport::ColumnsSelected() {

@@ -12,8 +12,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-#include <sstream>
-
 namespace quintarel {
 namespace {
 
@@ -142,9 +140,7 @@ void TfrmResult::CopyRows(bool selectedOnly) {
     TextOptions options = AllQueryColumns(table_);
     if (selectedOnly)
         options.selectedRow = selectedRows();
-    std::ostringstream text;
-    BuildText(table_, options, text);
-    const std::string copied = std::move(text).str();
+    const std::string copied = BuildText(table_, options);
     QGuiApplication::clipboard()->setText(QString::fromUtf8(copied.data(), static_cast<qsizetype>(copied.size())));
 }
 
