@@ -114,7 +114,7 @@ std::optional<XPathError> NodeText(xml::XPathEvaluator& evaluator, xml::Node nod
 }
 
 std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
-                                           const RunControl* control, bool& cancelled) {
+                                           RunControl* control, bool& cancelled) {
     xml::XPathEvaluator evaluator(source.document);
     BindPrefixes(evaluator, query, source);
     std::vector<xml::Node> rows;
@@ -133,6 +133,8 @@ std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocu
         });
         if (!complete)
             return failure;
+        if (control != nullptr)
+            control->rows.fetch_add(1, std::memory_order_relaxed);
     }
     return std::nullopt;
 }
@@ -207,6 +209,8 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
             if (Cancelled(plan.control))
                 return !(outcome.cancelled = true);
             outcome.error = AppendRow(plan.query, evaluator, row, outcome.rows);
+            if (plan.control != nullptr)
+                plan.control->rows.fetch_add(1, std::memory_order_relaxed);
             return !outcome.error;
         },
         read);
@@ -285,10 +289,8 @@ public:
             evaluatedAny_ = true;
         declared_.merge(outcome.declaredPrefixes);
         table_.appendTable(std::move(outcome.rows));
-        if (control_ != nullptr) {
-            control_->rows = table_.rowCount();
+        if (control_ != nullptr)
             ++control_->sourcesDone;
-        }
         if (outcome.error) {
             report_.error = std::move(outcome.error);
             return false;

@@ -36,7 +36,7 @@ public:
     std::atomic<bool> cancel{false};
     std::atomic<std::size_t> sourcesDone{0};
     std::atomic<std::size_t> sourcesTotal{0};
-    std::atomic<std::size_t> rows{0};
+    std::atomic<std::size_t> rows{0}; // rows found so far, on every thread
     std::atomic<std::uint64_t> bytesRead{0};
     std::atomic<std::uint64_t> bytesTotal{0};
 
@@ -80,7 +80,7 @@ std::optional<XPathError> NodeText(xml::XPathEvaluator& evaluator, xml::Node nod
 // document order. Stops at the first rejected evaluation, or when `control` asks to cancel (then
 // `cancelled` is set).
 std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
-                                           const RunControl* control, bool& cancelled);
+                                           RunControl* control, bool& cancelled);
 
 // Runs the query over its sources into `table` (emptied first): the checked files in list order,
 // or the scratch file. With no columns the table stays without columns and rows. Sources that
