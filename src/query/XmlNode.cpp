@@ -193,10 +193,6 @@ std::vector<Node> Node::children() const {
     return list;
 }
 
-Node Node::firstChild() const {
-    return Node(node_ != nullptr && node_->type != XML_NAMESPACE_DECL ? node_->children : nullptr);
-}
-
 Node Node::childElement(std::string_view name) const {
     if (node_ != nullptr && node_->type != XML_NAMESPACE_DECL)
         for (xmlNodePtr child = node_->children; child != nullptr; child = child->next)

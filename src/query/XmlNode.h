@@ -44,7 +44,6 @@ public:
     // The attribute of that qualified name, or none.
     Node attribute(std::string_view name) const;
     std::vector<Node> children() const;
-    Node firstChild() const;
     // The first child element of that qualified name, or none.
     Node childElement(std::string_view name) const;
 

@@ -110,6 +110,8 @@ TEST(XmlDocumentTest, TextOfEachKindOfNode) {
                                    "  <?pi data?>three</e></r>"));
     Node root = document.root();
     EXPECT_EQ(root.attribute("a").text(), " x  y ");
+    ASSERT_EQ(root.attributes().size(), 1u);
+    EXPECT_EQ(root.attributes()[0].name(), "a");
     Node e = root.childElement("e");
     EXPECT_EQ(e.text(), "one <two> three");
     EXPECT_EQ(document.documentNode().text(), "one <two> three");
