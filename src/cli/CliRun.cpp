@@ -137,10 +137,9 @@ RunReport RunShowingProgress(const Query& query, ResultTable& table, std::ostrea
             << control.rows.load() << " rows, " << (total == 0 ? 0 : control.bytesRead.load() * 100 / total) << "%"
             << "\x1b[K" << std::flush;
     };
-    while (!finished) {
-        line();
+    // At least one line, however quick the run.
+    for (line(); !finished; line())
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
     worker.join();
     err << "\r\x1b[K" << std::flush;
     return report;
