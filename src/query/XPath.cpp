@@ -6,10 +6,28 @@ namespace quintarel::xml {
 namespace {
 
 constexpr const char* kNotNodes = "Invalid type: the expression does not select nodes";
+constexpr const char* kNestedTooDeeply = "Expression nested too deeply";
+constexpr const char* kOutOfMemory = "Not enough memory";
 
 struct ObjectDeleter {
     void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
 };
+
+struct ContextDeleter {
+    void operator()(xmlXPathContextPtr context) const { xmlXPathFreeContext(context); }
+};
+
+// The library's words, except where ours say more to a person.
+std::string EvaluationMessage(const detail::ErrorCapture& capture) {
+    if (const xmlError* first = capture.first(); first != nullptr && first->domain == XML_FROM_XPATH) {
+        const int code = first->code - XML_XPATH_EXPRESSION_OK + XPATH_EXPRESSION_OK;
+        if (code == XPATH_RECURSION_LIMIT_EXCEEDED)
+            return kNestedTooDeeply;
+        if (code == XPATH_MEMORY_ERROR)
+            return kOutOfMemory;
+    }
+    return capture.message();
+}
 
 // Namespace nodes in a result are copies owned by the result; hand out the tree's own declaration
 // instead, which lives as long as the document.
@@ -74,9 +92,16 @@ std::variant<XPathExpression, XPathError> XPathExpression::Compile(std::string t
     XPathExpression expression;
     {
         detail::ErrorCapture capture;
-        expression.compiled_.reset(xmlXPathCompile(reinterpret_cast<const xmlChar*>(text.c_str())));
+        // Compiling with a context is what makes the library count its recursion: without one, a
+        // deeply nested expression overflows the stack.
+        std::unique_ptr<xmlXPathContext, ContextDeleter> depthGuard(xmlXPathNewContext(nullptr));
+        if (!depthGuard)
+            return XPathError{kOutOfMemory, std::nullopt, text};
+        expression.compiled_.reset(
+            xmlXPathCtxtCompile(depthGuard.get(), reinterpret_cast<const xmlChar*>(text.c_str())));
         if (!expression.compiled_) {
-            XPathError error{capture.hasError() ? capture.message() : "Invalid expression", std::nullopt, text};
+            XPathError error{capture.hasError() ? EvaluationMessage(capture) : "Invalid expression", std::nullopt,
+                             text};
             if (const xmlError* first = capture.first(); first != nullptr && first->domain == XML_FROM_XPATH)
                 error.offset = static_cast<std::size_t>(std::max(first->int1, 0));
             return error;
@@ -115,12 +140,12 @@ void XPathEvaluator::bindPrefix(const std::string& prefix, const std::string& ur
 template <typename Visit>
 std::optional<XPathError> XPathEvaluator::evaluate(const XPathExpression& expression, Node context, Visit&& visit) {
     if (context_ == nullptr)
-        return XPathError{"Memory allocation error", std::nullopt, expression.text()};
+        return XPathError{kOutOfMemory, std::nullopt, expression.text()};
     detail::ErrorCapture capture;
     context_->node = context.raw();
     std::unique_ptr<xmlXPathObject, ObjectDeleter> result(xmlXPathCompiledEval(expression.raw(), context_));
     if (!result || capture.hasError())
-        return XPathError{capture.hasError() ? capture.message() : "Invalid expression", std::nullopt,
+        return XPathError{capture.hasError() ? EvaluationMessage(capture) : "Invalid expression", std::nullopt,
                           expression.text()};
     if (result->type != XPATH_NODESET)
         return XPathError{kNotNodes, 0, expression.text()};

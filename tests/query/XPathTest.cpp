@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace quintarel::xml {
 namespace {
 
@@ -144,6 +147,64 @@ TEST(SimplePathTest, WalksToTheSameNodeAsTheGeneralEvaluator) {
             EXPECT_EQ(actual, expected) << path << " from " << context.name() << " " << context.text();
         }
     }
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Nesting past the library's recursion limit is a rejected expression, never a stack overflow.
+TEST(XPathTest, RejectsExpressionsNestedTooDeeply) {
+    const std::string cases[] = {
+        Repeat("(", 50000) + "//Item" + Repeat(")", 50000),
+        Repeat("not(", 50000) + "1" + Repeat(")", 50000),
+        "//a" + Repeat("[b", 20000) + Repeat("]", 20000),
+        Repeat("concat(", 5000) + "'x'" + Repeat(", 'y')", 5000),
+    };
+    for (const std::string& expression : cases) {
+        SCOPED_TRACE(expression.substr(0, 12));
+        auto compiled = xml::XPathExpression::Compile(expression);
+        auto* error = std::get_if<XPathError>(&compiled);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->message, "Expression nested too deeply");
+        EXPECT_LT(error->describe().size(), 300u);
+    }
+}
+
+// Long flat expressions compile; evaluating them either answers or is rejected, and never crashes.
+TEST(XPathTest, EvaluatesLongFlatExpressionsWithoutCrashing) {
+    xml::Document document;
+    ASSERT_TRUE(document.parseText("<a><a/></a>"));
+    xml::XPathEvaluator evaluator(document);
+    for (const std::string& expression : {"(" + Repeat("1 + ", 100000) + "1) = 0 or /a", "/a" + Repeat("[1]", 100000),
+                                          Repeat("/a", 100000), Repeat("/a | ", 100000) + "/a"}) {
+        SCOPED_TRACE(expression.substr(0, 12));
+        auto compiled = xml::XPathExpression::Compile(expression);
+        auto* rejected = std::get_if<XPathError>(&compiled);
+        if (rejected != nullptr) {
+            EXPECT_EQ(rejected->message, "Expression nested too deeply");
+            continue;
+        }
+        std::vector<xml::Node> nodes;
+        auto error = evaluator.selectAll(std::get<xml::XPathExpression>(compiled), document.documentNode(), nodes);
+        if (error) {
+            EXPECT_EQ(error->message, "Expression nested too deeply");
+        }
+    }
+}
+
+TEST(XPathErrorTest, ShowsALongExpressionAroundItsFault) {
+    const std::string expression = Repeat("a/", 1000) + "\xD0\x96[" + Repeat("b/", 1000);
+    const XPathError error{"Invalid expression", 2002, expression};
+    const std::string shown = error.describe();
+    EXPECT_EQ(shown.find("Invalid expression at character 2002 of the expression \"…"), 0u) << shown;
+    EXPECT_NE(shown.find("a/\xD0\x96[b/"), std::string::npos);
+    EXPECT_LT(shown.size(), 250u);
+    EXPECT_EQ(shown.substr(shown.size() - 5), "…\".");
 }
 
 } // namespace
