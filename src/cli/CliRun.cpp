@@ -31,7 +31,8 @@ constexpr const char* kUsage =
     "  --help                show this text\n"
     "\n"
     "Exit codes: 0 done (skipped files are listed on standard error), 1 output not written,\n"
-    "2 bad usage, 3 an expression was rejected.\n";
+    "2 bad usage, 3 an expression was rejected, 5 the run could not finish (not enough memory, a\n"
+    "result too large).\n";
 
 struct Options {
     Query query;
@@ -122,6 +123,10 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
     return std::nullopt;
 }
 
+bool IsExpressionFault(Error::Kind kind) {
+    return kind == Error::Kind::Expression || kind == Error::Kind::Evaluation;
+}
+
 // Runs the query, redrawing one progress line on `err` while it works.
 RunReport RunShowingProgress(const Query& query, ResultTable& table, std::ostream& err) {
     RunControl control;
@@ -167,7 +172,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         if (report.error->offset)
             err << " (offset " << *report.error->offset << ")";
         err << '\n';
-        return kExitRejectedExpression;
+        return IsExpressionFault(report.error->kind) ? kExitRejectedExpression : kExitRunFailed;
     }
 
     auto write = [&](std::ostream& stream) { WriteTable(table, options.format, options.layout, stream); };

@@ -11,6 +11,7 @@ enum ExitCode : int {
     kExitOutputFailed = 1,
     kExitUsage = 2,
     kExitRejectedExpression = 3,
+    kExitRunFailed = 5, // the run itself could not finish: not enough memory, a result too large
 };
 
 // Runs the command line (arguments without the program name): the table goes to `out` (or to the

@@ -59,6 +59,20 @@ std::optional<XPathError> UndeclaredPrefix(const CompiledQuery& query, const std
 
 } // namespace
 
+XPathError RunFailure(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return XPathError{"Not enough memory for the result", std::nullopt, {}, Error::Kind::Memory};
+    } catch (const std::length_error& error) {
+        return XPathError{error.what(), std::nullopt, {}, Error::Kind::TooLarge};
+    } catch (const std::exception& error) {
+        return XPathError{error.what(), std::nullopt, {}, Error::Kind::Internal};
+    } catch (...) {
+        return XPathError{"The run failed", std::nullopt, {}, Error::Kind::Internal};
+    }
+}
+
 std::string TrimRowExpression(std::string_view expression) {
     std::size_t begin = 0;
     std::size_t end = expression.size();
@@ -169,6 +183,18 @@ struct RunPlan {
     bool streamEverySource;                // also the small ones
     xml::Decoding decoding;
     RunControl* control;
+    const RunOptions& options;
+
+    void reach(RunStage stage, std::size_t source) const {
+        if (options.faultHook)
+            options.faultHook(stage, source);
+    }
+    ResultTable emptyTable() const {
+        ResultTable table;
+        table.setColumns(columnNames);
+        table.setTextLimit(options.columnTextLimit);
+        return table;
+    }
 };
 
 bool Cancelled(const RunControl* control) {
@@ -199,7 +225,7 @@ std::optional<XPathError> AppendRow(const CompiledQuery& query, xml::XPathEvalua
 
 SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
-    outcome.rows.setColumns(plan.columnNames);
+    outcome.rows = plan.emptyTable();
     xml::ReadControl read;
     if (plan.control != nullptr)
         read = {&plan.control->cancel, &plan.control->bytesRead};
@@ -218,7 +244,7 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
         outcome.cancelled = true;
     } else if (failure && !outcome.error) {
         // A source that does not read to its end adds no rows, as when it is loaded whole.
-        outcome.rows.setColumns(plan.columnNames);
+        outcome.rows = plan.emptyTable();
         outcome.skipped = SkippedSource{path, failure->describe()};
     }
     return outcome;
@@ -226,7 +252,7 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
 
 SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
-    outcome.rows.setColumns(plan.columnNames);
+    outcome.rows = plan.emptyTable();
     QueryDocument document;
     LoadFailure failure;
     xml::ReadControl read;
@@ -253,19 +279,16 @@ bool WorthStreaming(const std::string& path) {
     return !error && size >= kStreamFrom;
 }
 
-SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path) {
+SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::size_t index) {
     if (plan.control != nullptr)
         plan.control->setCurrentSource(path);
     try {
+        plan.reach(RunStage::SourceStart, index);
         return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path)
                                                                                : LoadSource(plan, path);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         SourceOutcome outcome;
-        outcome.error = XPathError{"Not enough memory for the result", std::nullopt, {}};
-        return outcome;
-    } catch (const std::length_error& error) {
-        SourceOutcome outcome;
-        outcome.error = XPathError{error.what(), std::nullopt, {}};
+        outcome.error = RunFailure(std::current_exception());
         return outcome;
     }
 }
@@ -278,7 +301,21 @@ public:
         : table_(table), report_(report), control_(control) {}
 
     // Returns false when the run ends here.
-    bool take(SourceOutcome outcome) {
+    bool take(SourceOutcome outcome, const RunPlan& plan, std::size_t index) {
+        try {
+            plan.reach(RunStage::Merge, index);
+            return merge(std::move(outcome));
+        } catch (...) {
+            report_.error = RunFailure(std::current_exception());
+            return false;
+        }
+    }
+
+    bool evaluatedAny() const { return evaluatedAny_; }
+    const std::set<std::string>& declaredPrefixes() const { return declared_; }
+
+private:
+    bool merge(SourceOutcome outcome) {
         if (outcome.cancelled) {
             report_.cancelled = true;
             return false;
@@ -298,10 +335,6 @@ public:
         return true;
     }
 
-    bool evaluatedAny() const { return evaluatedAny_; }
-    const std::set<std::string>& declaredPrefixes() const { return declared_; }
-
-private:
     ResultTable& table_;
     RunReport& report_;
     RunControl* control_;
@@ -309,9 +342,10 @@ private:
     std::set<std::string> declared_;
 };
 
-// Evaluates the sources on `threads` threads. Outcomes are merged in list order as soon as they are
-// in; no thread runs further ahead than a few sources, so memory follows the number of threads.
-void EvaluateInParallel(const RunPlan& plan, const std::vector<std::string>& paths, unsigned threads, Merger& merger) {
+// Evaluates the sources on up to `threads` threads. Outcomes are merged in list order as soon as
+// they are in; no thread runs further ahead than a few sources, so memory follows the number of
+// threads. Returns false, having done nothing, when not one thread could be started.
+bool EvaluateInParallel(const RunPlan& plan, const std::vector<std::string>& paths, unsigned threads, Merger& merger) {
     const std::size_t window = static_cast<std::size_t>(threads) * 2;
     std::vector<std::optional<SourceOutcome>> outcomes(paths.size());
     std::mutex mutex;
@@ -327,33 +361,48 @@ void EvaluateInParallel(const RunPlan& plan, const std::vector<std::string>& pat
                 return;
             const std::size_t index = next++;
             lock.unlock();
-            SourceOutcome outcome = EvaluateSource(plan, paths[index]);
+            SourceOutcome outcome = EvaluateSource(plan, paths[index], index);
             lock.lock();
             outcomes[index] = std::move(outcome);
             changed.notify_all();
         }
     };
-    std::vector<std::thread> workers;
-    for (unsigned i = 0; i < threads; ++i)
-        workers.emplace_back(work);
-    {
-        std::unique_lock lock(mutex);
-        for (std::size_t index = 0; index < paths.size() && !stop; ++index) {
-            changed.wait(lock, [&] { return outcomes[index].has_value(); });
-            SourceOutcome outcome = std::move(*outcomes[index]);
-            outcomes[index].reset();
-            lock.unlock();
-            const bool goOn = merger.take(std::move(outcome));
-            lock.lock();
-            stop = !goOn;
-            merged = index + 1;
-            changed.notify_all();
-        }
+    std::vector<std::jthread> workers; // joined last, after `release` has let them go
+    auto release = [&](void*) {
+        std::lock_guard lock(mutex);
         stop = true;
         changed.notify_all();
+    };
+    std::unique_ptr<void, decltype(release)> releaseWorkers(&workers, release);
+    for (unsigned i = 0; i < threads; ++i) {
+        try {
+            plan.reach(RunStage::ThreadStart, i);
+            workers.emplace_back(work);
+        } catch (...) {
+            break; // the threads that did start do the same work
+        }
     }
-    for (std::thread& worker : workers)
-        worker.join();
+    if (workers.empty())
+        return false;
+    std::unique_lock lock(mutex);
+    for (std::size_t index = 0; index < paths.size() && !stop; ++index) {
+        changed.wait(lock, [&] { return outcomes[index].has_value(); });
+        SourceOutcome outcome = std::move(*outcomes[index]);
+        outcomes[index].reset();
+        lock.unlock();
+        const bool goOn = merger.take(std::move(outcome), plan, index);
+        lock.lock();
+        stop = !goOn;
+        merged = index + 1;
+        changed.notify_all();
+    }
+    return true;
+}
+
+void EvaluateOneByOne(const RunPlan& plan, const std::vector<std::string>& paths, Merger& merger) {
+    for (std::size_t index = 0; index < paths.size(); ++index)
+        if (Cancelled(plan.control) || !merger.take(EvaluateSource(plan, paths[index], index), plan, index))
+            return;
 }
 
 RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, const RunOptions& options) {
@@ -365,6 +414,7 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
     for (const QueryColumn& column : query.columns)
         names.push_back(column.name);
     table.setColumns(names);
+    table.setTextLimit(options.columnTextLimit);
 
     std::optional<CompiledQuery> compiled;
     if ((report.error = CompileQuery(query, compiled)))
@@ -396,19 +446,15 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
                        options.streaming != RunOptions::Streaming::Never ? StreamPattern(*compiled) : std::nullopt,
                        options.streaming == RunOptions::Streaming::Always,
                        query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration,
-                       control};
+                       control,
+                       options};
     Merger merger(table, report, control);
     const unsigned cores = std::max(1u, options.threads != 0 ? options.threads : std::thread::hardware_concurrency());
     const auto threads = static_cast<unsigned>(std::min<std::size_t>(cores, paths.size()));
-    if (threads <= 1) {
-        for (const std::string& path : paths)
-            if (Cancelled(control) || !merger.take(EvaluateSource(plan, path)))
-                break;
-        if (Cancelled(control))
-            report.cancelled = true;
-    } else {
-        EvaluateInParallel(plan, paths, threads, merger);
-    }
+    if (threads <= 1 || !EvaluateInParallel(plan, paths, threads, merger))
+        EvaluateOneByOne(plan, paths, merger);
+    if (Cancelled(control))
+        report.cancelled = true;
     if (!report.error && !report.cancelled && merger.evaluatedAny())
         report.error = UndeclaredPrefix(*compiled, merger.declaredPrefixes());
     return report;
@@ -417,9 +463,15 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
 } // namespace
 
 RunReport RunQuery(const Query& query, ResultTable& table, RunControl* control, const RunOptions& options) {
-    RunReport report = RunInto(query, table, control, options);
-    table.compact();
-    return report;
+    try {
+        RunReport report = RunInto(query, table, control, options);
+        table.compact();
+        return report;
+    } catch (...) {
+        RunReport report;
+        report.error = RunFailure(std::current_exception());
+        return report;
+    }
 }
 
 } // namespace quintarel

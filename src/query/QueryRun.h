@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,12 +50,26 @@ private:
     std::string currentSource_;
 };
 
+// Points of a run where a test may make it fail.
+enum class RunStage { SourceStart, Merge, ThreadStart };
+
 struct RunOptions {
     // When a source is read without building its tree, as the query allows.
     enum class Streaming { Never, BigSources, Always };
+    RunOptions() = default;
+    RunOptions(unsigned threadCount, Streaming streamingChoice) : threads(threadCount), streaming(streamingChoice) {}
+
     unsigned threads = 0; // sources evaluated at once; 0: one per core
     Streaming streaming = Streaming::BigSources;
+    // The most text one result column may hold; tests make it small.
+    std::uint64_t columnTextLimit = ResultTable::kMaxColumnText;
+    // For tests: called at each stage (with the source's index in the run) and may throw there.
+    std::function<void(RunStage, std::size_t)> faultHook;
 };
+
+// The error that ends a run for an exception thrown inside it: not enough memory, a result too
+// large for the table, or anything else.
+XPathError RunFailure(std::exception_ptr failure);
 
 // The row expression with every character of code 32 or less removed from both ends.
 std::string TrimRowExpression(std::string_view expression);

@@ -27,17 +27,30 @@ std::vector<std::string> ResultTable::columnNames() const {
     return names;
 }
 
-std::uint32_t ResultTable::checkedEnd(const Column& block) {
-    if (block.text.size() > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("the result is too large: one column holds more than 4 GiB of text");
+namespace {
+
+[[noreturn]] void ThrowTooLarge() {
+    throw std::length_error("The result is too large: one column holds more than 4 GiB of text");
+}
+
+} // namespace
+
+std::uint32_t ResultTable::checkedEnd(const Column& block) const {
+    if (block.text.size() > textLimit_)
+        ThrowTooLarge();
     return static_cast<std::uint32_t>(block.text.size());
 }
 
 void ResultTable::appendTable(ResultTable&& rows) {
     if (rows.rowCount() == 0)
         return;
+    for (std::size_t column = 0; column < columns_.size(); ++column)
+        if (columns_[column].text.size() + rows.columns_[column].text.size() > textLimit_)
+            ThrowTooLarge();
     if (numbers_.empty()) { // the first rows of a run: taken over, not copied
+        const std::uint64_t limit = textLimit_;
         *this = std::move(rows);
+        textLimit_ = limit;
         return;
     }
     const auto first = static_cast<std::uint32_t>(numbers_.size());
@@ -47,7 +60,6 @@ void ResultTable::appendTable(ResultTable&& rows) {
         const Column& added = rows.columns_[column];
         const auto base = static_cast<std::uint64_t>(block.text.size());
         block.text += added.text;
-        checkedEnd(block);
         for (std::uint32_t end : added.ends)
             block.ends.push_back(static_cast<std::uint32_t>(base + end));
     }

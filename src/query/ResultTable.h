@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,7 +35,7 @@ public:
     // Appends a row numbered rowCount() + 1 at the end of the display order. `fill(column, text)`
     // appends the bytes of each cell to `text`, column by column, and returns false to stop; cells
     // it did not reach stay empty. Returns whether every cell was filled. Throws std::length_error
-    // when a column's text would pass 4 GiB.
+    // when a column's text would pass its limit.
     template <typename Fill> bool appendRow(Fill&& fill) {
         const auto stored = static_cast<std::uint32_t>(numbers_.size());
         numbers_.push_back(static_cast<std::uint32_t>(order_.size() + 1));
@@ -50,7 +51,12 @@ public:
     }
 
     // Appends the rows of a table with the same columns, numbered on from this table's last row.
+    // Throws std::length_error, leaving this table as it was, when a column's text would pass its limit.
     void appendTable(ResultTable&& rows);
+
+    // The most text one column may hold: 4 GiB, as cells are found by 32-bit offsets; less for tests.
+    static constexpr std::uint64_t kMaxColumnText = 0xFFFFFFFFu;
+    void setTextLimit(std::uint64_t bytes) { textLimit_ = std::min(bytes, kMaxColumnText); }
 
     // Gives back the room kept for rows that never came; call when the table is complete.
     void compact();
@@ -72,7 +78,7 @@ private:
         std::string text;
         std::vector<std::uint32_t> ends;
     };
-    static std::uint32_t checkedEnd(const Column& block);
+    std::uint32_t checkedEnd(const Column& block) const;
     std::string_view stored(std::uint32_t index, std::size_t column) const {
         const Column& block = columns_[column];
         const std::uint32_t begin = index == 0 ? 0 : block.ends[index - 1];
@@ -83,6 +89,7 @@ private:
     std::string_view storedIn(const std::string& text, std::uint32_t index, std::size_t column) const;
 
     std::vector<Column> columns_;
+    std::uint64_t textLimit_ = kMaxColumnText;
     std::vector<std::uint32_t> numbers_; // per stored row
     std::vector<std::uint32_t> order_;   // display order: indexes of stored rows
 };

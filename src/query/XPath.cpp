@@ -96,7 +96,7 @@ std::variant<XPathExpression, XPathError> XPathExpression::Compile(std::string t
         // deeply nested expression overflows the stack.
         std::unique_ptr<xmlXPathContext, ContextDeleter> depthGuard(xmlXPathNewContext(nullptr));
         if (!depthGuard)
-            return XPathError{kOutOfMemory, std::nullopt, text};
+            return XPathError{kOutOfMemory, std::nullopt, text, Error::Kind::Memory};
         expression.compiled_.reset(
             xmlXPathCtxtCompile(depthGuard.get(), reinterpret_cast<const xmlChar*>(text.c_str())));
         if (!expression.compiled_) {
@@ -140,13 +140,13 @@ void XPathEvaluator::bindPrefix(const std::string& prefix, const std::string& ur
 template <typename Visit>
 std::optional<XPathError> XPathEvaluator::evaluate(const XPathExpression& expression, Node context, Visit&& visit) {
     if (context_ == nullptr)
-        return XPathError{kOutOfMemory, std::nullopt, expression.text()};
+        return XPathError{kOutOfMemory, std::nullopt, expression.text(), Error::Kind::Memory};
     detail::ErrorCapture capture;
     context_->node = context.raw();
     std::unique_ptr<xmlXPathObject, ObjectDeleter> result(xmlXPathCompiledEval(expression.raw(), context_));
     if (!result || capture.hasError())
         return XPathError{capture.hasError() ? EvaluationMessage(capture) : "Invalid expression", std::nullopt,
-                          expression.text()};
+                          expression.text(), Error::Kind::Evaluation};
     if (result->type != XPATH_NODESET)
         return XPathError{kNotNodes, 0, expression.text()};
     if (result->nodesetval != nullptr)

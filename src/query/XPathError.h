@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@ struct XPathError {
     std::string message;               // the library's description, such as "Invalid expression"
     std::optional<std::size_t> offset; // byte offset in `expression` where it stopped, when known
     std::string expression;            // the expression as it was given (empty for a failure of the run itself)
+    Error::Kind kind = Error::Kind::Expression;
 
     // The 1-based character (not byte) position of `offset`, or 0 when unknown.
     std::size_t characterPosition() const;

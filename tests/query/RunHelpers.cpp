@@ -14,7 +14,7 @@ Rows RowsOf(const ResultTable& table) {
 }
 
 RunOutcome RunOver(const std::vector<std::string>& documents, const std::string& rowExpression,
-                   const std::vector<QueryColumn>& columns) {
+                   const std::vector<QueryColumn>& columns, const RunOptions& options) {
     TempDir folder;
     Query query;
     query.rowExpression = rowExpression;
@@ -23,7 +23,7 @@ RunOutcome RunOver(const std::vector<std::string>& documents, const std::string&
         query.files.push_back({folder.write("doc" + std::to_string(i) + ".xml", documents[i]).string(), true});
     ResultTable table;
     RunOutcome outcome;
-    outcome.report = RunQuery(query, table);
+    outcome.report = RunQuery(query, table, nullptr, options);
     outcome.rows = RowsOf(table);
     return outcome;
 }

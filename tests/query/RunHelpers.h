@@ -21,6 +21,6 @@ struct RunOutcome {
 // Writes each document to its own file (doc0.xml, doc1.xml, ...) and runs the query over them,
 // all checked, in order.
 RunOutcome RunOver(const std::vector<std::string>& documents, const std::string& rowExpression,
-                   const std::vector<QueryColumn>& columns);
+                   const std::vector<QueryColumn>& columns, const RunOptions& options = {});
 
 } // namespace quintarel::test

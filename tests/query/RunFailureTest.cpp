@@ -1,0 +1,97 @@
+#include "query/QueryRun.h"
+#include "query/RunHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+namespace quintarel {
+namespace {
+
+using test::Rows;
+using test::RunOver;
+
+const std::vector<std::string> kSources{"<r><i>a</i><i>b</i></r>", "<r><i>c</i></r>", "<r><i>d</i></r>"};
+const Rows kAllRows{{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}};
+
+// Throws `thrown` when the run reaches `stage` for source (or thread) `at`.
+RunOptions FailingAt(RunStage stage, std::size_t at, std::exception_ptr thrown, unsigned threads) {
+    RunOptions options;
+    options.threads = threads;
+    options.faultHook = [=](RunStage reached, std::size_t index) {
+        if (reached == stage && index == at)
+            std::rethrow_exception(thrown);
+    };
+    return options;
+}
+
+struct FaultCase {
+    const char* label;
+    RunStage stage;
+    std::size_t at;
+    std::exception_ptr thrown;
+    Error::Kind kind;
+    const char* message;
+};
+
+// Whatever fails inside a run comes back as the run's error, on one thread and on several.
+TEST(RunFailureTest, AFailureAnywhereEndsTheRunWithAnError) {
+    const FaultCase cases[] = {
+        {"memory in a source", RunStage::SourceStart, 1, std::make_exception_ptr(std::bad_alloc()), Error::Kind::Memory,
+         "Not enough memory for the result"},
+        {"memory in the merge", RunStage::Merge, 1, std::make_exception_ptr(std::bad_alloc()), Error::Kind::Memory,
+         "Not enough memory for the result"},
+        {"length in the merge", RunStage::Merge, 2, std::make_exception_ptr(std::length_error("too long")),
+         Error::Kind::TooLarge, "too long"},
+        {"anything else in a source", RunStage::SourceStart, 0, std::make_exception_ptr(std::runtime_error("odd")),
+         Error::Kind::Internal, "odd"},
+    };
+    for (unsigned threads : {1u, 3u}) {
+        for (const FaultCase& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + " on threads: " + std::to_string(threads));
+            auto outcome = RunOver(kSources, "//i", {{"v", ""}}, FailingAt(c.stage, c.at, c.thrown, threads));
+            ASSERT_TRUE(outcome.report.error);
+            EXPECT_EQ(outcome.report.error->kind, c.kind);
+            EXPECT_EQ(outcome.report.error->message, c.message);
+        }
+    }
+}
+
+// Threads that cannot start leave the work to those that did, or to the run's own thread.
+TEST(RunFailureTest, ThreadsThatCannotStartChangeNothing) {
+    const auto refused =
+        std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)));
+    for (std::size_t failing : {0u, 1u}) {
+        SCOPED_TRACE(failing);
+        auto options = FailingAt(RunStage::ThreadStart, failing, refused, 2);
+        auto outcome = RunOver(kSources, "//i", {{"v", ""}}, options);
+        ASSERT_FALSE(outcome.report.error) << outcome.report.error->describe();
+        EXPECT_EQ(outcome.rows, kAllRows);
+    }
+}
+
+// The column limit holds across sources, where the merge joins their tables, as within one.
+TEST(RunFailureTest, AResultPastTheColumnLimitIsAnErrorNotACrash) {
+    for (unsigned threads : {1u, 2u}) {
+        for (const auto& [sources, limit] : std::vector<std::pair<std::vector<std::string>, std::uint64_t>>{
+                 {{"<r><i>abcdef</i></r>", "<r><i>ghijkl</i></r>"}, 10}, {{"<r><i>abcdef</i><i>ghijkl</i></r>"}, 10}}) {
+            SCOPED_TRACE(sources.size());
+            RunOptions options;
+            options.threads = threads;
+            options.columnTextLimit = limit;
+            auto outcome = RunOver(sources, "//i", {{"v", ""}}, options);
+            ASSERT_TRUE(outcome.report.error);
+            EXPECT_EQ(outcome.report.error->kind, Error::Kind::TooLarge);
+            EXPECT_EQ(outcome.report.error->describe(),
+                      "The result is too large: one column holds more than 4 GiB of text.");
+        }
+    }
+    RunOptions roomy;
+    roomy.columnTextLimit = 12;
+    EXPECT_FALSE(RunOver({"<r><i>abcdef</i></r>", "<r><i>ghijkl</i></r>"}, "//i", {{"v", ""}}, roomy).report.error);
+}
+
+} // namespace
+} // namespace quintarel
