@@ -17,7 +17,6 @@ namespace {
 // lacks it: matches nothing, so that another source may still declare it.
 constexpr const char* kUnboundPrefixUri = "urn:x-quintarel:undeclared-prefix";
 constexpr const char* kUndefinedPrefix = "Undefined namespace prefix";
-constexpr std::size_t kRowsBetweenCancelChecks = 256;
 
 template <typename T> std::optional<XPathError> Compile(std::string text, std::optional<T>& target) {
     auto compiled = xml::XPathExpression::Compile(std::move(text));
@@ -127,30 +126,59 @@ std::optional<XPathError> NodeText(xml::XPathEvaluator& evaluator, xml::Node nod
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<XPathError> AppendRow(const CompiledQuery& query, xml::XPathEvaluator& evaluator, xml::Node row,
+                                    ResultTable& table) {
+    std::optional<XPathError> failure;
+    table.appendRow([&](std::size_t column, std::string& text) {
+        const auto& xpath = query.columns[column];
+        failure = NodeText(evaluator, row, xpath ? &*xpath : nullptr, text);
+        return !failure;
+    });
+    return failure;
+}
+
+// An evaluation ended by a cancel is no error: it sets `cancelled` instead.
+std::optional<XPathError> UnlessCancelled(std::optional<XPathError> error, bool& cancelled) {
+    if (error && error->kind == Error::Kind::Cancelled) {
+        cancelled = true;
+        return std::nullopt;
+    }
+    return error;
+}
+
+} // namespace
+
 std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
                                            RunControl* control, bool& cancelled) {
     xml::XPathEvaluator evaluator(source.document);
+    if (control != nullptr)
+        evaluator.stopWhen(control->readControl().stop);
     BindPrefixes(evaluator, query, source);
     std::vector<xml::Node> rows;
     if (auto error = evaluator.selectAll(query.rows, source.document.documentNode(), rows))
-        return error;
-    std::optional<XPathError> failure;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (control != nullptr && i % kRowsBetweenCancelChecks == 0 && control->cancel.load()) {
+        return UnlessCancelled(std::move(error), cancelled);
+    for (xml::Node row : rows) {
+        if (control != nullptr && control->cancelRequested()) {
             cancelled = true;
             return std::nullopt;
         }
-        bool complete = table.appendRow([&](std::size_t column, std::string& text) {
-            const auto& xpath = query.columns[column];
-            failure = NodeText(evaluator, rows[i], xpath ? &*xpath : nullptr, text);
-            return !failure;
-        });
-        if (!complete)
-            return failure;
+        if (auto error = AppendRow(query, evaluator, row, table))
+            return UnlessCancelled(std::move(error), cancelled);
         if (control != nullptr)
             control->rows.fetch_add(1, std::memory_order_relaxed);
     }
     return std::nullopt;
+}
+
+void RunControl::requestCancel() {
+    cancel_ = true;
+    stop_.request_stop();
+}
+
+xml::ReadControl RunControl::readControl() {
+    return {&cancel_, &bytesRead, stop_.get_token()};
 }
 
 std::string RunControl::currentSource() const {
@@ -198,7 +226,7 @@ struct RunPlan {
 };
 
 bool Cancelled(const RunControl* control) {
-    return control != nullptr && control->cancel.load();
+    return control != nullptr && control->cancelRequested();
 }
 
 // The query can be answered row by row while reading when the rows are a plain path and no column
@@ -212,29 +240,16 @@ std::optional<xml::RowPattern> StreamPattern(const CompiledQuery& query) {
     return xml::RowPattern::Compile(query.rows.text());
 }
 
-std::optional<XPathError> AppendRow(const CompiledQuery& query, xml::XPathEvaluator& evaluator, xml::Node row,
-                                    ResultTable& table) {
-    std::optional<XPathError> failure;
-    table.appendRow([&](std::size_t column, std::string& text) {
-        const auto& xpath = query.columns[column];
-        failure = NodeText(evaluator, row, xpath ? &*xpath : nullptr, text);
-        return !failure;
-    });
-    return failure;
-}
-
 SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
-    xml::ReadControl read;
-    if (plan.control != nullptr)
-        read = {&plan.control->cancel, &plan.control->bytesRead};
+    const xml::ReadControl read = plan.control != nullptr ? plan.control->readControl() : xml::ReadControl{};
     auto failure = xml::StreamRows(
         path, plan.decoding, *plan.stream,
         [&](xml::XPathEvaluator& evaluator, xml::Node row) {
             if (Cancelled(plan.control))
                 return !(outcome.cancelled = true);
-            outcome.error = AppendRow(plan.query, evaluator, row, outcome.rows);
+            outcome.error = UnlessCancelled(AppendRow(plan.query, evaluator, row, outcome.rows), outcome.cancelled);
             if (plan.control != nullptr)
                 plan.control->rows.fetch_add(1, std::memory_order_relaxed);
             return !outcome.error;
@@ -255,9 +270,7 @@ SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     outcome.rows = plan.emptyTable();
     QueryDocument document;
     LoadFailure failure;
-    xml::ReadControl read;
-    if (plan.control != nullptr)
-        read = {&plan.control->cancel, &plan.control->bytesRead};
+    const xml::ReadControl read = plan.control != nullptr ? plan.control->readControl() : xml::ReadControl{};
     if (!LoadDocument(&document, path, &failure, plan.decoding, read)) {
         if (Cancelled(plan.control))
             outcome.cancelled = true;

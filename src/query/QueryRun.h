@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,12 @@ struct RunReport {
 // What a run tells while it works and how it is asked to stop; read and set from any thread.
 class RunControl {
 public:
-    std::atomic<bool> cancel{false};
+    // Asks the run to stop: reads, the steps between rows and XPath evaluations under way.
+    void requestCancel();
+    bool cancelRequested() const { return cancel_.load(); }
+    // For a read of the run's sources.
+    xml::ReadControl readControl();
+
     std::atomic<std::size_t> sourcesDone{0};
     std::atomic<std::size_t> sourcesTotal{0};
     std::atomic<std::size_t> rows{0}; // rows found so far, on every thread
@@ -46,6 +52,8 @@ public:
     void setCurrentSource(std::string path);
 
 private:
+    std::atomic<bool> cancel_{false};
+    std::stop_source stop_;
     mutable std::mutex mutex_;
     std::string currentSource_;
 };

@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kNotNodes = "Invalid type: the expression does not select nodes";
 constexpr const char* kNestedTooDeeply = "Expression nested too deeply";
 constexpr const char* kOutOfMemory = "Not enough memory";
+constexpr const char* kCancelled = "Cancelled";
 
 struct ObjectDeleter {
     void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
@@ -127,6 +128,7 @@ XPathEvaluator::XPathEvaluator(_xmlDoc* document) {
 }
 
 XPathEvaluator::~XPathEvaluator() {
+    interrupt_.reset();
     if (context_ != nullptr)
         xmlXPathFreeContext(context_);
 }
@@ -137,13 +139,30 @@ void XPathEvaluator::bindPrefix(const std::string& prefix, const std::string& ur
                            reinterpret_cast<const xmlChar*>(uri.c_str()));
 }
 
+void XPathEvaluator::Interrupt::operator()() const {
+    // The library checks its operation limit between the steps of an evaluation; the lowest limit
+    // ends the evaluation at the next step. Stored atomically on our side, read by the library.
+    __atomic_store_n(&context->opLimit, 1UL, __ATOMIC_RELAXED);
+}
+
+void XPathEvaluator::stopWhen(std::stop_token token) {
+    interrupt_.reset();
+    stop_ = std::move(token);
+    if (context_ != nullptr)
+        interrupt_.emplace(stop_, Interrupt{context_});
+}
+
 template <typename Visit>
 std::optional<XPathError> XPathEvaluator::evaluate(const XPathExpression& expression, Node context, Visit&& visit) {
     if (context_ == nullptr)
         return XPathError{kOutOfMemory, std::nullopt, expression.text(), Error::Kind::Memory};
+    if (stop_.stop_requested())
+        return XPathError{kCancelled, std::nullopt, expression.text(), Error::Kind::Cancelled};
     detail::ErrorCapture capture;
     context_->node = context.raw();
     std::unique_ptr<xmlXPathObject, ObjectDeleter> result(xmlXPathCompiledEval(expression.raw(), context_));
+    if (stop_.stop_requested())
+        return XPathError{kCancelled, std::nullopt, expression.text(), Error::Kind::Cancelled};
     if (!result || capture.hasError())
         return XPathError{capture.hasError() ? EvaluationMessage(capture) : "Invalid expression", std::nullopt,
                           expression.text(), Error::Kind::Evaluation};

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     XPathEvaluator& operator=(const XPathEvaluator&) = delete;
 
     void bindPrefix(const std::string& prefix, const std::string& uri);
+    // From now on a stop requested through `token` ends an evaluation under way, inside the
+    // library, with an error of the kind Cancelled; as does every later evaluation.
+    void stopWhen(std::stop_token token);
 
     // Appends every node the expression selects from `context`, in document order. An error when
     // the library rejects the evaluation or the expression does not yield nodes.
@@ -69,7 +73,13 @@ private:
     template <typename Visit>
     std::optional<XPathError> evaluate(const XPathExpression& expression, Node context, Visit&& visit);
 
+    struct Interrupt {
+        _xmlXPathContext* context;
+        void operator()() const;
+    };
     _xmlXPathContext* context_ = nullptr;
+    std::stop_token stop_;
+    std::optional<std::stop_callback<Interrupt>> interrupt_; // gone before the context is freed
 };
 
 } // namespace quintarel::xml

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,7 @@ enum class Decoding {
 struct ReadControl {
     const std::atomic<bool>* cancel = nullptr;       // when it turns true the read stops as a failure
     std::atomic<std::uint64_t>* bytesRead = nullptr; // grows by every byte read from the file
+    std::stop_token stop; // also stops XPath evaluations over what was read, inside the library
 };
 
 // A prefix declared in a document and the namespace it stands for.

@@ -116,6 +116,7 @@ std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decodi
         if (!evaluator) {
             document.reset(xmlTextReaderCurrentDoc(reader));
             evaluator = std::make_unique<XPathEvaluator>(document.get());
+            evaluator->stopWhen(control.stop);
         }
         if (!row(*evaluator, Node(expanded)))
             return std::nullopt;

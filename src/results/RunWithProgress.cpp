@@ -38,7 +38,7 @@ public:
             layout->addWidget(widget);
         layout->addWidget(cancel_, 0, Qt::AlignRight);
         connect(cancel_, &QPushButton::clicked, this, [this] {
-            control_.cancel = true;
+            control_.requestCancel();
             cancel_->setEnabled(false);
             cancel_->setText(tr("Cancelling ..."));
         });

@@ -175,7 +175,7 @@ TEST(QueryRunTest, ReportsProgressAndStopsWhenCancelled) {
     EXPECT_EQ(control.bytesRead.load(), control.bytesTotal.load());
 
     RunControl cancelled;
-    cancelled.cancel = true;
+    cancelled.requestCancel();
     report = RunQuery(query, table, &cancelled);
     EXPECT_TRUE(report.cancelled);
     EXPECT_FALSE(report.error);
@@ -207,7 +207,7 @@ TEST(QueryRunTest, CancelStopsInsideABigFile) {
         });
         while (control.bytesRead.load() == 0)
             std::this_thread::yield();
-        control.cancel = true;
+        control.requestCancel();
         run.join();
         EXPECT_TRUE(report.cancelled);
         EXPECT_FALSE(report.error);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace quintarel {
 namespace {
@@ -91,6 +93,51 @@ TEST(RunFailureTest, AResultPastTheColumnLimitIsAnErrorNotACrash) {
     RunOptions roomy;
     roomy.columnTextLimit = 12;
     EXPECT_FALSE(RunOver({"<r><i>abcdef</i></r>", "<r><i>ghijkl</i></r>"}, "//i", {{"v", ""}}, roomy).report.error);
+}
+
+// Chains of nested elements on which "//*//*//*//*" takes minutes: the library merges node sets
+// quadratically.
+std::string DeepDocument() {
+    std::string chain;
+    for (int i = 0; i < 200; ++i)
+        chain += "<a>";
+    for (int i = 0; i < 200; ++i)
+        chain += "</a>";
+    std::string text = "<r>";
+    for (int i = 0; i < 50; ++i)
+        text += chain;
+    return text + "</r>";
+}
+
+// Cancel ends an evaluation inside the library, whether the costly expression picks the rows or
+// fills a cell; without that the test would run for minutes.
+TEST(RunFailureTest, CancelEndsACostlyEvaluation) {
+    test::TempDir folder;
+    const std::string path = folder.write("deep.xml", DeepDocument()).string();
+    const std::pair<const char*, const char*> queries[] = {{"//*//*//*//*", "."}, {"/r", ".//*//*//*//*"}};
+    for (const auto& [rows, column] : queries) {
+        SCOPED_TRACE(rows);
+        Query query;
+        query.rowExpression = rows;
+        query.columns = {{"c", column}};
+        query.files = {{path, true}};
+        RunControl control;
+        std::latch started(1);
+        RunOptions options(1, RunOptions::Streaming::Never);
+        options.faultHook = [&](RunStage stage, std::size_t) {
+            if (stage == RunStage::SourceStart)
+                started.count_down();
+        };
+        ResultTable table;
+        RunReport report;
+        std::jthread run([&] { report = RunQuery(query, table, &control, options); });
+        started.wait();
+        control.requestCancel();
+        run.join();
+        EXPECT_TRUE(report.cancelled);
+        EXPECT_FALSE(report.error) << report.error->describe();
+        EXPECT_EQ(table.rowCount(), 0u);
+    }
 }
 
 } // namespace
