@@ -2,12 +2,11 @@
 
 #include "cli/TableFormats.h"
 #include "common/AtomicFile.h"
+#include "common/BackgroundTask.h"
 #include "query/QueryRun.h"
 
-#include <atomic>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 namespace quintarel::cli {
 namespace {
@@ -130,12 +129,9 @@ bool IsExpressionFault(Error::Kind kind) {
 // Runs the query, redrawing one progress line on `err` while it works.
 RunReport RunShowingProgress(const Query& query, ResultTable& table, std::ostream& err) {
     RunControl control;
-    RunReport report;
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
-        report = RunQuery(query, table, &control);
-        finished = true;
-    });
+    BackgroundTask<RunReport> run;
+    // The table and control outlive the run: it is waited for below, never let go.
+    const bool started = run.start([&](std::stop_token) { return RunQuery(query, table, &control); });
     auto line = [&] {
         const auto total = control.bytesTotal.load();
         err << "\r" << control.sourcesDone.load() << " of " << control.sourcesTotal.load() << " sources, "
@@ -143,11 +139,15 @@ RunReport RunShowingProgress(const Query& query, ResultTable& table, std::ostrea
             << "\x1b[K" << std::flush;
     };
     // At least one line, however quick the run.
-    for (line(); !finished; line())
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    worker.join();
+    for (line(); started && !run.waitFor(std::chrono::milliseconds(200)); line()) {
+    }
+    auto outcome = run.wait();
     err << "\r\x1b[K" << std::flush;
-    return report;
+    if (outcome)
+        return std::move(outcome.value());
+    RunReport failed;
+    failed.error = RunError(outcome.error());
+    return failed;
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "query/QueryRun.h"
 
+#include "common/BackgroundTask.h"
 #include "query/XmlStream.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <new>
 #include <set>
@@ -58,18 +60,12 @@ std::optional<XPathError> UndeclaredPrefix(const CompiledQuery& query, const std
 
 } // namespace
 
+XPathError RunError(const Error& error) {
+    return XPathError{error.message, std::nullopt, {}, error.kind};
+}
+
 XPathError RunFailure(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        return XPathError{"Not enough memory for the result", std::nullopt, {}, Error::Kind::Memory};
-    } catch (const std::length_error& error) {
-        return XPathError{error.what(), std::nullopt, {}, Error::Kind::TooLarge};
-    } catch (const std::exception& error) {
-        return XPathError{error.what(), std::nullopt, {}, Error::Kind::Internal};
-    } catch (...) {
-        return XPathError{"The run failed", std::nullopt, {}, Error::Kind::Internal};
-    }
+    return RunError(ErrorFromException(std::move(failure)));
 }
 
 std::string TrimRowExpression(std::string_view expression) {
@@ -380,19 +376,27 @@ bool EvaluateInParallel(const RunPlan& plan, const std::vector<std::string>& pat
             changed.notify_all();
         }
     };
-    std::vector<std::jthread> workers; // joined last, after `release` has let them go
+    std::deque<BackgroundTask<void>> workers;
+    // However this function is left, the workers are let go and waited for: they use its state.
     auto release = [&](void*) {
-        std::lock_guard lock(mutex);
-        stop = true;
-        changed.notify_all();
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+            changed.notify_all();
+        }
+        for (auto& worker : workers)
+            (void)worker.wait();
     };
     std::unique_ptr<void, decltype(release)> releaseWorkers(&workers, release);
     for (unsigned i = 0; i < threads; ++i) {
         try {
             plan.reach(RunStage::ThreadStart, i);
-            workers.emplace_back(work);
         } catch (...) {
             break; // the threads that did start do the same work
+        }
+        if (!workers.emplace_back().start([&](std::stop_token) { work(); })) {
+            workers.pop_back();
+            break;
         }
     }
     if (workers.empty())

@@ -75,8 +75,10 @@ struct RunOptions {
     std::function<void(RunStage, std::size_t)> faultHook;
 };
 
-// The error that ends a run for an exception thrown inside it: not enough memory, a result too
-// large for the table, or anything else.
+// The error that ends a run for a failure that is not an expression's.
+XPathError RunError(const Error& error);
+// The same for an exception thrown inside a run: not enough memory, a result too large for the
+// table, or anything else.
 XPathError RunFailure(std::exception_ptr failure);
 
 // The row expression with every character of code 32 or less removed from both ends.

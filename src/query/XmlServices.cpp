@@ -1,5 +1,6 @@
 #include "query/XmlServices.h"
 
+#include "common/BackgroundTask.h"
 #include "query/XmlLibrary.h"
 
 namespace quintarel::xml {
@@ -9,7 +10,9 @@ XmlServices::XmlServices() {
 }
 
 XmlServices::~XmlServices() {
-    xmlCleanupParser();
+    // Work that was let go (a cancelled run) may still be inside the library.
+    if (BackgroundTasksRunning() == 0)
+        xmlCleanupParser();
 }
 
 } // namespace quintarel::xml

@@ -1,20 +1,24 @@
 #include "results/RunWithProgress.h"
 
+#include "ui/BackgroundTask.h"
+
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <thread>
+#include <memory>
 
 namespace quintarel {
 namespace {
 
 std::chrono::milliseconds progressDelay{300};
+RunOptions runOptions;
 constexpr int kRefreshMs = 100;
 
 // The progress window of one run; it reads the run's counters, it never touches the run itself.
@@ -37,18 +41,11 @@ public:
         for (QWidget* widget : std::initializer_list<QWidget*>{sources_, file_, rows_, bar_})
             layout->addWidget(widget);
         layout->addWidget(cancel_, 0, Qt::AlignRight);
-        connect(cancel_, &QPushButton::clicked, this, [this] {
-            control_.requestCancel();
-            cancel_->setEnabled(false);
-            cancel_->setText(tr("Cancelling ..."));
-        });
+        connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
         connect(&refresh_, &QTimer::timeout, this, &RunProgressDialog::refresh);
         refresh_.start(kRefreshMs);
         refresh();
     }
-
-    // A closed box cancels the run rather than hiding it.
-    void reject() override { cancel_->click(); }
 
 private:
     QLabel* addLabel(const char* name) {
@@ -82,36 +79,50 @@ void SetProgressDelay(std::chrono::milliseconds delay) {
     progressDelay = delay;
 }
 
+void SetRunOptions(RunOptions options) {
+    runOptions = std::move(options);
+}
+
 std::optional<FinishedRun> RunWithProgress(QWidget* parent, const Query& query) {
-    RunControl control;
-    FinishedRun run;
-    std::atomic<bool> finished{false};
+    // The run may outlive this call when it is cancelled: it owns what it uses.
+    auto control = std::make_shared<RunControl>();
+    std::optional<FinishedRun> finished;
     QEventLoop waiting;
-    QObject receiver;
-    std::thread worker([&] {
-        run.report = RunQuery(query, run.table, &control);
-        finished = true;
-        QMetaObject::invokeMethod(
-            &receiver, [&] { waiting.quit(); }, Qt::QueuedConnection);
-    });
+    QPointer<QDialog> progress;
+    ui::BackgroundTask task;
+    auto end = [&](FinishedRun run) {
+        finished = std::move(run);
+        waiting.quit();
+        if (progress)
+            progress->accept();
+    };
+    task.start(
+        [query, control, options = runOptions](const std::atomic<bool>&) {
+            FinishedRun run;
+            run.report = RunQuery(query, run.table, control.get(), options);
+            return run;
+        },
+        end,
+        [&](const Error& error) {
+            FinishedRun failed;
+            failed.report.error = RunError(error);
+            end(std::move(failed));
+        });
     // Quick runs never show the progress window; the user's input waits until the run is over.
     QTimer::singleShot(progressDelay, &waiting, &QEventLoop::quit);
-    if (!finished)
-        waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
     if (!finished) {
-        RunProgressDialog dialog(parent, control);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
-            if (finished)
-                dialog.accept();
-        });
-        poll.start(20);
-        dialog.exec();
+        RunProgressDialog dialog(parent, *control);
+        progress = &dialog;
+        if (dialog.exec() != QDialog::Accepted) {
+            // Cancelled: the run is let go, never waited for; whatever it still finds is dropped.
+            control->requestCancel();
+            return std::nullopt;
+        }
     }
-    worker.join();
-    if (run.report.cancelled)
+    if (!finished || finished->report.cancelled)
         return std::nullopt;
-    return run;
+    return finished;
 }
 
 } // namespace quintarel

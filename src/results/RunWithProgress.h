@@ -15,12 +15,15 @@ struct FinishedRun {
     RunReport report;
 };
 
-// Runs the query on a thread of its own. The window stays painted but takes no input; a run still
-// going after `showAfter` gets a modal progress window (sources done, current file, rows so far, a
-// bar by bytes read) with "Cancel". Returns the run, or nothing when it was cancelled.
+// Runs the query in the background. The window stays painted but takes no input; a run still
+// going after the progress delay gets a modal progress window (sources done, current file, rows so
+// far, a bar by bytes read) with "Cancel", which returns at once: the run is let go, not waited for.
+// Returns the run (its report holds any error), or nothing when it was cancelled.
 std::optional<FinishedRun> RunWithProgress(QWidget* parent, const Query& query);
 
 // How long a run may take before its progress window shows; tests set it (300 ms otherwise).
 void SetProgressDelay(std::chrono::milliseconds delay);
+// The options of the runs to come; tests set them to make a run fail at a chosen point.
+void SetRunOptions(RunOptions options);
 
 } // namespace quintarel

@@ -42,9 +42,9 @@ struct FaultCase {
 TEST(RunFailureTest, AFailureAnywhereEndsTheRunWithAnError) {
     const FaultCase cases[] = {
         {"memory in a source", RunStage::SourceStart, 1, std::make_exception_ptr(std::bad_alloc()), Error::Kind::Memory,
-         "Not enough memory for the result"},
+         "Not enough memory"},
         {"memory in the merge", RunStage::Merge, 1, std::make_exception_ptr(std::bad_alloc()), Error::Kind::Memory,
-         "Not enough memory for the result"},
+         "Not enough memory"},
         {"length in the merge", RunStage::Merge, 2, std::make_exception_ptr(std::length_error("too long")),
          Error::Kind::TooLarge, "too long"},
         {"anything else in a source", RunStage::SourceStart, 0, std::make_exception_ptr(std::runtime_error("odd")),

@@ -1,5 +1,6 @@
 #include "app/WindowFixture.h"
 #include "results/RunWithProgress.h"
+#include "ui/MessageBoxes.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <stdexcept>
 
 class BackgroundRunTest : public QObject, public quintarel::test::WindowFixture {
     Q_OBJECT
@@ -105,6 +107,37 @@ private slots:
         QVERIFY(!resultShown);
         QCOMPARE(shownRows(), 3);
         QCOMPARE(windows_->frmResult->findChild<QTableView*>("lvResult")->model()->columnCount(), 3);
+    }
+
+    // A run that fails where nothing guards it shows the error; the window, the user's query and
+    // the previous result are all still there.
+    void aFailingRunKeepsTheWindowAndTheWork() {
+        quintarel::SetProgressDelay(std::chrono::hours(1));
+        prepare(3);
+        QVERIFY(WhileModal(
+            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
+        QCOMPARE(shownRows(), 3);
+
+        quintarel::RunOptions failing;
+        failing.faultHook = [](quintarel::RunStage stage, std::size_t) {
+            if (stage == quintarel::RunStage::Merge)
+                throw std::length_error("The result is too large: one column holds more than 4 GiB of text");
+        };
+        quintarel::SetRunOptions(failing);
+        quintarel::ui::MessageBoxes::takeLastShown();
+        quintarel::ui::MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        action("AShowResult")->trigger();
+        quintarel::SetRunOptions({});
+
+        const auto shown = quintarel::ui::MessageBoxes::takeLastShown();
+        QVERIFY(shown.has_value());
+        QCOMPARE(shown->icon, QMessageBox::Critical);
+        QVERIFY2(shown->text.contains("The result is too large"), qPrintable(shown->text));
+        QVERIFY(main()->isVisible());
+        QCOMPARE(find<QTreeWidget>("lvFiles")->topLevelItemCount(), 1);
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//i"));
+        QCOMPARE(find<QTreeWidget>("lvColumns")->topLevelItemCount(), 2);
+        QCOMPARE(shownRows(), 3);
     }
 };
 
