@@ -1,5 +1,6 @@
 #include "query/XPath.h"
 
+#include "query/ChildAxisSpelling.h"
 #include "query/XmlLibrary.h"
 
 namespace quintarel::xml {
@@ -74,11 +75,12 @@ std::variant<XPathExpression, XPathError> XPathExpression::Compile(std::string t
     XPathExpression expression;
     {
         detail::ErrorCapture capture;
-        expression.compiled_.reset(xmlXPathCompile(reinterpret_cast<const xmlChar*>(text.c_str())));
+        const ChildAxisSpelling spelled(text);
+        expression.compiled_.reset(xmlXPathCompile(reinterpret_cast<const xmlChar*>(spelled.text().c_str())));
         if (!expression.compiled_) {
             XPathError error{capture.hasError() ? capture.message() : "Invalid expression", std::nullopt, text};
             if (const xmlError* first = capture.first(); first != nullptr && first->domain == XML_FROM_XPATH)
-                error.offset = static_cast<std::size_t>(std::max(first->int1, 0));
+                error.offset = spelled.typedOffset(static_cast<std::size_t>(std::max(first->int1, 0)));
             return error;
         }
     }
