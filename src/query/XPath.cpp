@@ -1,5 +1,6 @@
 #include "query/XPath.h"
 
+#include "query/ChildAxisSpelling.h"
 #include "query/XmlLibrary.h"
 
 namespace quintarel::xml {
@@ -98,13 +99,14 @@ std::variant<XPathExpression, XPathError> XPathExpression::Compile(std::string t
         std::unique_ptr<xmlXPathContext, ContextDeleter> depthGuard(xmlXPathNewContext(nullptr));
         if (!depthGuard)
             return XPathError{kOutOfMemory, std::nullopt, text, Error::Kind::Memory};
+        const ChildAxisSpelling spelled(text);
         expression.compiled_.reset(
-            xmlXPathCtxtCompile(depthGuard.get(), reinterpret_cast<const xmlChar*>(text.c_str())));
+            xmlXPathCtxtCompile(depthGuard.get(), reinterpret_cast<const xmlChar*>(spelled.text().c_str())));
         if (!expression.compiled_) {
             XPathError error{capture.hasError() ? EvaluationMessage(capture) : "Invalid expression", std::nullopt,
                              text};
             if (const xmlError* first = capture.first(); first != nullptr && first->domain == XML_FROM_XPATH)
-                error.offset = static_cast<std::size_t>(std::max(first->int1, 0));
+                error.offset = spelled.typedOffset(static_cast<std::size_t>(std::max(first->int1, 0)));
             return error;
         }
     }

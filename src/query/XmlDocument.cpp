@@ -1,7 +1,7 @@
 #include "query/XmlDocument.h"
 
 #include "common/AtomicFile.h"
-#include "query/XmlLibrary.h"
+#include "query/WhiteSpaceRule.h"
 
 #include <cerrno>
 #include <climits>
@@ -81,6 +81,7 @@ bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failur
     }
     const bool utf8 = decoding == Decoding::Utf8;
     detail::SourceInput input{file.get(), control};
+    detail::WhiteSpacePruning pruning(context.get());
     doc_ = xmlCtxtReadIO(context.get(), detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
                          utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
     if (doc_ != nullptr && std::ferror(file.get())) {
@@ -93,6 +94,7 @@ bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failur
         reason = detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
         return false;
     }
+    pruning.finish(doc_);
     return true;
 }
 
@@ -110,6 +112,7 @@ bool Document::parseText(std::string_view text, ParseFailure* failure) {
             *failure = {ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
         return false;
     }
+    detail::WhiteSpacePruning pruning(context.get());
     doc_ = xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                              detail::kParseOptions);
     if (doc_ == nullptr || !context->wellFormed) {
@@ -118,6 +121,7 @@ bool Document::parseText(std::string_view text, ParseFailure* failure) {
             *failure = detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
         return false;
     }
+    pruning.finish(doc_);
     return true;
 }
 

@@ -54,12 +54,15 @@ std::string TrimMessage(const char* message);
 ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback);
 
 // Parser options shared by everything that reads sources. Entities are expanded in place (an
-// entity reference node would hide its text from XPath); nothing is fetched from the network;
-// blank text between elements is not kept, as a DOM that ignores white space does; long files
-// report true line numbers. Limits against entity bombs and oversized nodes stay on: no
-// XML_PARSE_HUGE.
+// entity reference node would hide its text from XPath); CDATA sections become text, merged with
+// the text around them, as XPath sees character data; attributes defaulted by the internal subset
+// are added, as XPath counts them specified (the option also asks for the external subset, which
+// the refusing entity loader never gives); nothing is fetched from the network; long files report
+// true line numbers. White space is all kept here and pruned by one rule afterwards (see
+// WhiteSpaceRule.h): the library's own pruning guesses from what it has read so far. Limits
+// against entity bombs and oversized nodes stay on: no XML_PARSE_HUGE.
 constexpr int kParseOptions =
-    XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
+    XML_PARSE_NOENT | XML_PARSE_NOCDATA | XML_PARSE_DTDATTR | XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
 
 struct ReaderDeleter {
     void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }

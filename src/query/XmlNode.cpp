@@ -1,6 +1,6 @@
 #include "query/XmlNode.h"
 
-#include "query/XmlLibrary.h"
+#include "query/WhiteSpaceRule.h"
 
 #include <cstring>
 
@@ -23,13 +23,6 @@ const xmlChar* Xml(const std::string& text) {
     return reinterpret_cast<const xmlChar*>(text.c_str());
 }
 
-bool IsWhiteSpaceOnly(const xmlChar* text) {
-    for (; *text != 0; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
-            return false;
-    return true;
-}
-
 void AppendContent(std::string& out, const xmlChar* content) {
     if (content != nullptr)
         out.append(Chars(content));
@@ -42,7 +35,7 @@ void AppendDescendantText(std::string& out, xmlNodePtr top) {
         bool descend = false;
         switch (node->type) {
         case XML_TEXT_NODE:
-            if (node->content != nullptr && !IsWhiteSpaceOnly(node->content))
+            if (!detail::IsBlankText(node->content))
                 AppendContent(out, node->content);
             break;
         case XML_CDATA_SECTION_NODE:

@@ -1,6 +1,6 @@
 #include "query/XmlStream.h"
 
-#include "query/XmlLibrary.h"
+#include "query/WhiteSpaceRule.h"
 
 #include <libxml/pattern.h>
 
@@ -113,6 +113,7 @@ std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decodi
             break;
         }
         DetachDefaultNamespaces(expanded);
+        detail::DropIgnorableWhiteSpace(expanded);
         if (!evaluator) {
             document.reset(xmlTextReaderCurrentDoc(reader));
             evaluator = std::make_unique<XPathEvaluator>(document.get());

@@ -1,5 +1,6 @@
 #include "query/QueryRun.h"
 #include "query/RunHelpers.h"
+#include "query/XmlStream.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,137 @@ TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
         EXPECT_EQ(Outcome(query, RunOptions{4, RunOptions::Streaming::Always}), tree);
         EXPECT_EQ(Outcome(query, RunOptions{4, RunOptions::Streaming::Never}), tree);
         EXPECT_NE(tree, "");
+    }
+}
+
+struct ModelCase {
+    const char* label;
+    const char* document;
+    const char* rows;
+    const char* column;
+    std::vector<std::string> cells;
+    bool streams = true; // false where the query itself rules the reader out
+};
+
+// Whether a run may read the query's sources without building their trees.
+bool Streams(const Query& query) {
+    std::optional<CompiledQuery> compiled;
+    if (CompileQuery(query, compiled))
+        return false;
+    for (const auto& column : compiled->columns)
+        if (column && !column->staysInside())
+            return false;
+    return xml::RowPattern::Compile(compiled->rows.text()).has_value();
+}
+
+TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
+    const ModelCase cases[] = {
+        // Attributes defaulted by the internal subset; an external subset is never read.
+        {"defaulted attribute",
+         "<!DOCTYPE r [<!ATTLIST g w CDATA '50'>]><r><g p='a'/><g w='7'/></r>",
+         "//g",
+         "@w",
+         {"50", "7"}},
+        {"defaulted attribute in @*",
+         "<!DOCTYPE r [<!ATTLIST g w CDATA '50'>]><r><g p='a'/></r>",
+         "//g",
+         "@*[2]",
+         {"50"}},
+        {"external subset on disk not read",
+         "<!DOCTYPE r SYSTEM 'outside.dtd' [<!ATTLIST g w CDATA '50'>]><r><g/></r>",
+         "//g",
+         "@*[last()]",
+         {"50"}},
+        {"external subset missing",
+         "<!DOCTYPE r SYSTEM 'missing.dtd' [<!ATTLIST g w CDATA '50'>]><r><g/></r>",
+         "//g",
+         "@w",
+         {"50"}},
+        {"external subset on the network",
+         "<!DOCTYPE r PUBLIC '-//Q//DTD R//EN' 'http://example.invalid/r.dtd'><r><g w='1'/></r>",
+         "//g",
+         "@w",
+         {"1"}},
+        // CDATA is text, merged with the text around it.
+        {"CDATA between text",
+         "<r><d>as <![CDATA[<Alt>]]> or <![CDATA[<Super>]]>.</d></r>",
+         "//d",
+         "text()",
+         {"as <Alt> or <Super>."}},
+        {"CDATA and blanks around it", "<r><e> <![CDATA[x]]> </e></r>", "//e", "text()", {" x "}},
+        {"CDATA alone", "<r><c><![CDATA[<x>]]></c></r>", "//c", "node()[last()]", {"<x>"}},
+        {"CDATA in mixed content", "<r><m>a<b/><![CDATA[c]]>d</m></r>", "//m", "text()[2]", {"cd"}},
+        {"string value over CDATA",
+         "<r><d>as <![CDATA[<Alt>]]>.</d></r>",
+         "//d",
+         "self::*[string() = 'as <Alt>.']",
+         {"as <Alt>."}},
+        {"sibling of text with CDATA",
+         "<r><d>a<![CDATA[b]]>c<i>i</i></d></r>",
+         "//d",
+         "text()/following-sibling::node()[1]",
+         {"i"},
+         false},
+        {"white-space-only CDATA in element content", "<r><f><![CDATA[ ]]><g>1</g></f></r>", "//f", "node()", {"1"}},
+        // White space: dropped in element-only content, kept in mixed content and where preserved.
+        {"element-only content", "<r>\n <i>\n  <a>1</a>\n </i>\n</r>", "//i", "node()", {"1"}},
+        {"mixed content", "<r><i><a/> <b/>x</i></r>", "//i", "text()", {" "}},
+        {"only white space", "<r><i>  </i></r>", "//i", "text()", {"  "}},
+        {"comments count as markup", "<r><i> <!--c--> </i></r>", "//i", "text()", {""}},
+        {"preserved on the row", "<r><i xml:space='preserve'> <a/></i></r>", "//i", "text()", {" "}},
+        {"preserved above the row", "<r xml:space='preserve'><i> <a/></i></r>", "//i", "text()", {" "}},
+        {"default again below", "<r xml:space='preserve'><i xml:space='default'> <a/></i></r>", "//i", "text()", {""}},
+        {"preserved by a defaulted attribute",
+         "<!DOCTYPE r [<!ATTLIST i xml:space (default|preserve) 'preserve'>]><r><i> <a/></i></r>",
+         "//i",
+         "text()",
+         {" "}},
+        {"entity replacement text",
+         "<!DOCTYPE r [<!ENTITY e '<i> <a/></i>'>]><r><p xml:space='preserve'>&e;</p>&e;</r>",
+         "//i",
+         "text()",
+         {" ", ""}},
+        {"declared mixed", "<!DOCTYPE r [<!ELEMENT i (#PCDATA|a)*>]><r><i><a/> <a/></i></r>", "//i", "text()", {" "}},
+        {"declared element content", "<!DOCTYPE r [<!ELEMENT i (a)*>]><r><i>  </i></r>", "//i", "node()", {""}},
+        // Names above ASCII right after a path's first '/'.
+        {"union of absolute paths",
+         "<Каталог><Товар n='1'/><商品 n='2'/><Товар n='3'/></Каталог>",
+         "/Каталог/Товар | /Каталог/商品",
+         "@n",
+         {"1", "2", "3"}},
+        {"in parentheses",
+         "<Каталог><Товар n='1'/><Товар n='2'/></Каталог>",
+         "(/Каталог/Товар)[2]",
+         "@n",
+         {"2"},
+         false},
+        {"in a predicate and a function argument",
+         "<Каталог m='2'><Товар n='1'/><Товар n='2'/></Каталог>",
+         "//Товар[@n = /Каталог/@m][count(/ Каталог) = 1]",
+         "@n",
+         {"2"},
+         false},
+    };
+    TempDir folder;
+    folder.write("outside.dtd", "<!ATTLIST g ext CDATA 'from-dtd' w CDATA '99'>");
+    for (const ModelCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Query query;
+        query.rowExpression = c.rows;
+        query.columns = {{"Col", c.column}};
+        query.files = {{folder.write("doc.xml", c.document).string(), true}};
+        EXPECT_EQ(Streams(query), c.streams);
+        for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
+            SCOPED_TRACE(streaming == RunOptions::Streaming::Never ? "tree" : "stream");
+            ResultTable table;
+            RunReport report = RunQuery(query, table, nullptr, RunOptions{1, streaming});
+            ASSERT_FALSE(report.error) << report.error->describe();
+            EXPECT_TRUE(report.skipped.empty()) << report.skipped.front().reason;
+            std::vector<std::string> cells;
+            for (const auto& row : test::RowsOf(table))
+                cells.push_back(row.at(1));
+            EXPECT_EQ(cells, c.cells);
+        }
     }
 }
 

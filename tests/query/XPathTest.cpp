@@ -1,4 +1,5 @@
 #include "query/XPath.h"
+#include "query/ChildAxisSpelling.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,73 @@ TEST(XPathTest, AcceptsTheWholeLanguage) {
         if (auto* error = std::get_if<XPathError>(&compiled))
             ADD_FAILURE() << error->describe();
     }
+}
+
+TEST(XPathTest, NamesAboveAsciiAfterALeadingSlash) {
+    Document document;
+    ASSERT_TRUE(document.parseText("<Каталог Имя='к'><Товар Имя='а'>1</Товар><Товар Имя='б'>2</Товар>"
+                                   "<Προϊόν>3</Προϊόν><商品>4</商品><x>/Товар</x></Каталог>"));
+    XPathEvaluator evaluator(document);
+    const std::pair<const char*, const char*> cases[] = {
+        {"/Каталог/Товар", "1 2 "},
+        {"(/Каталог/Товар)[1]", "1 "},
+        {"/Каталог/Товар[@Имя=\"б\"] | /Каталог/Товар[1]", "1 2 "},
+        {"/Каталог/Προϊόν | /Каталог/商品", "3 4 "},
+        {"//Товар[/Каталог/@Имя = 'к'][last()]", "2 "},
+        {"/Каталог/*[count(/Каталог/Товар) = 2][3]", "3 "},
+        {"/ Каталог /\r\n商品", "4 "},
+        {"//x[. = '/Товар'] | //x[. = \"/Товар\"]", "/Товар "},
+    };
+    for (const auto& [expression, selected] : cases) {
+        SCOPED_TRACE(expression);
+        auto compiled = XPathExpression::Compile(expression);
+        auto* error = std::get_if<XPathError>(&compiled);
+        ASSERT_EQ(error, nullptr) << error->describe();
+        std::vector<Node> nodes;
+        ASSERT_FALSE(evaluator.selectAll(std::get<XPathExpression>(compiled), document.documentNode(), nodes));
+        std::string texts;
+        for (Node node : nodes)
+            texts += node.text() + " ";
+        EXPECT_EQ(texts, selected);
+    }
+
+    // A rejected expression is placed in the text as typed, as its ASCII twin is.
+    const std::pair<const char*, const char*> rejected[] = {
+        {"(/Каталог/Товар[)", "(/abcdefg/abcde[)"},
+        {"/Каталог/Товар | /Товар[", "/abcdefg/abcde | /abcde["},
+        {"(/Б/Б/Б/Б]", "(/b/b/b/b]"},
+    };
+    for (const auto& [expression, twin] : rejected) {
+        SCOPED_TRACE(expression);
+        auto compiled = XPathExpression::Compile(expression);
+        auto compiledTwin = XPathExpression::Compile(twin);
+        ASSERT_TRUE(std::holds_alternative<XPathError>(compiled));
+        ASSERT_TRUE(std::holds_alternative<XPathError>(compiledTwin));
+        const XPathError& error = std::get<XPathError>(compiled);
+        EXPECT_EQ(error.expression, expression);
+        EXPECT_EQ(error.message, std::get<XPathError>(compiledTwin).message);
+        EXPECT_EQ(error.characterPosition(), std::get<XPathError>(compiledTwin).characterPosition());
+        EXPECT_GT(error.characterPosition(), 0u);
+    }
+}
+
+TEST(XPathTest, SpellsOutOnlyStepsAfterASingleSlash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/Б", "/child::Б"},
+        {"(/Б | a/ Б)", "(/child::Б | a/ child::Б)"},
+        {"//Б/@Б", "//Б/@Б"},
+        {"/a/_Б", "/a/_Б"},
+        {"//*[. = '/Б' or . = \"/Б\"]/Б", "//*[. = '/Б' or . = \"/Б\"]/child::Б"},
+        {"'/Б", "'/Б"},
+    };
+    for (const auto& [typed, spelled] : cases)
+        EXPECT_EQ(ChildAxisSpelling(typed).text(), spelled) << typed;
+
+    ChildAxisSpelling twice("/Б/Б");
+    ASSERT_EQ(twice.text(), "/child::Б/child::Б");
+    const std::size_t typed[] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 6};
+    for (std::size_t offset = 0; offset <= twice.text().size(); ++offset)
+        EXPECT_EQ(twice.typedOffset(offset), typed[offset]) << offset;
 }
 
 TEST(XPathTest, ListsThePrefixesOfNameTests) {

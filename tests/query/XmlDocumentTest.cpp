@@ -118,11 +118,13 @@ TEST(XmlDocumentTest, TextOfEachKindOfNode) {
     std::vector<NodeKind> kinds;
     for (Node child : e.children())
         kinds.push_back(child.kind());
-    EXPECT_EQ(kinds, (std::vector<NodeKind>{NodeKind::Element, NodeKind::Comment, NodeKind::Element,
-                                            NodeKind::ProcessingInstruction, NodeKind::Text}));
-    EXPECT_EQ(e.children()[1].text(), " note ");
-    EXPECT_EQ(e.children()[3].name(), "pi");
-    EXPECT_EQ(e.children()[3].text(), "data");
+    // Mixed content keeps its white-space-only text; an element's text leaves it out.
+    EXPECT_EQ(kinds, (std::vector<NodeKind>{NodeKind::Text, NodeKind::Element, NodeKind::Text, NodeKind::Comment,
+                                            NodeKind::Element, NodeKind::Text, NodeKind::ProcessingInstruction,
+                                            NodeKind::Text}));
+    EXPECT_EQ(e.children()[3].text(), " note ");
+    EXPECT_EQ(e.children()[6].name(), "pi");
+    EXPECT_EQ(e.children()[6].text(), "data");
 }
 
 TEST(XmlDocumentTest, BuildsSavesAndReadsBack) {

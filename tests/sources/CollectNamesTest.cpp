@@ -36,6 +36,10 @@ TEST(CollectNamesTest, GathersElementAndAttributeNames) {
          {"A", "b", "_", "\xD0\x96"},
          {}},
         {"a file that does not parse adds nothing", {"<ok/>", "<a><b c='1'></a>"}, {"ok"}, {}},
+        {"attributes defaulted by the internal subset",
+         {"<!DOCTYPE r SYSTEM 'missing.dtd' [<!ATTLIST g w CDATA '50'>]><r><g p='a'/></r>"},
+         {"g", "r"},
+         {"p", "w"}},
         {"entities expanded", {"<!DOCTYPE a [<!ENTITY e '<inner k=\"v\"/>'>]><a>&e;</a>"}, {"a", "inner"}, {"k"}},
     };
     for (const NamesCase& c : cases) {
