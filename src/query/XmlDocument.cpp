@@ -27,6 +27,8 @@ std::string ParseFailure::describe() const {
         return "cannot be read: " + message;
     case Kind::LimitExceeded:
         return "exceeds the parser's safety limits: " + message;
+    case Kind::OutOfMemory:
+        return "not enough memory";
     case Kind::NotWellFormed:
         break;
     }

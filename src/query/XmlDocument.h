@@ -18,7 +18,7 @@ namespace quintarel::xml {
 
 // Why a text or file did not become a document.
 struct ParseFailure {
-    enum class Kind { Missing, Unreadable, NotWellFormed, LimitExceeded };
+    enum class Kind { Missing, Unreadable, NotWellFormed, LimitExceeded, OutOfMemory };
     Kind kind = Kind::NotWellFormed;
     std::string message; // the library's or the system's words
     int line = 0;        // 1-based; 0 when unknown

@@ -2,7 +2,8 @@
 
 #include "query/XmlDocument.h"
 
-#include <cctype>
+#include <libxml/parserInternals.h>
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -56,16 +57,55 @@ std::string ErrorCapture::message() const {
 }
 
 std::string TrimMessage(const char* message) {
-    std::string text = message != nullptr ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
+    // One line, whatever the library put in it (some messages carry the offending bytes or a
+    // piece of the document on lines of their own).
+    std::string text;
+    bool blank = false;
+    for (const char* at = message != nullptr ? message : ""; *at != '\0'; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c <= ' ' || c == 0x7F) {
+            blank = !text.empty();
+            continue;
+        }
+        if (blank)
+            text += ' ';
+        blank = false;
+        text += static_cast<char>(c);
+    }
     return text;
 }
 
 namespace {
 
+// ASCII letters only, whatever the locale: the library's and the system's words are English.
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 bool IsLimitError(int code) {
-    return code == XML_ERR_ENTITY_LOOP || code == XML_ERR_NAME_TOO_LONG || code == XML_ERR_NO_MEMORY;
+    return code == XML_ERR_ENTITY_LOOP || code == XML_ERR_NAME_TOO_LONG;
+}
+
+// The library's words where they name an option of its own, or name nothing at all.
+std::string InUsersWords(std::string message) {
+    constexpr std::string_view kUnregistered = "Unregistered error message";
+    if (message.rfind("Excessive depth in document", 0) == 0)
+        return "nested deeper than " + std::to_string(xmlParserMaxDepth) + " levels";
+    if (message.rfind("Name too long", 0) == 0)
+        return "a name longer than the parser allows";
+    if (message.rfind(kUnregistered, 0) == 0) {
+        message.erase(0, kUnregistered.size());
+        while (!message.empty() && (message.front() == ':' || message.front() == ' '))
+            message.erase(0, 1);
+        return message.empty() ? "the parser stopped" : message;
+    }
+    for (std::string_view option : {" use XML_PARSE_HUGE option", ", use XML_PARSE_HUGE option", " XML_PARSE_HUGE"})
+        if (auto at = message.find(option); at != std::string::npos)
+            message.erase(at, option.size());
+    return message;
 }
 
 } // namespace
@@ -79,12 +119,14 @@ ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) 
         failure.message = "the document is empty or not XML";
         return failure;
     }
-    failure.message = error == capture.first() ? capture.message() : TrimMessage(error->message);
+    failure.message = InUsersWords(error == capture.first() ? capture.message() : TrimMessage(error->message));
     failure.line = error->line;
     failure.column = error->int2;
-    std::string lowered = failure.message;
-    for (char& c : lowered)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (error->code == XML_ERR_NO_MEMORY) {
+        failure.kind = ParseFailure::Kind::OutOfMemory;
+        return failure;
+    }
+    const std::string lowered = Lowered(failure.message);
     bool limit = IsLimitError(error->code) || lowered.find("huge") != std::string::npos ||
                  lowered.find("limit") != std::string::npos || lowered.find("amplification") != std::string::npos;
     failure.kind = limit ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
@@ -94,6 +136,11 @@ ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) 
 SourceFile OpenSource(const std::filesystem::path& path, int& failureKind, std::string& message) {
     std::error_code error;
     auto status = std::filesystem::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        failureKind = static_cast<int>(ParseFailure::Kind::Unreadable);
+        message = Lowered(error.message()); // such as "too many levels of symbolic links"
+        return nullptr;
+    }
     if (!std::filesystem::exists(status)) {
         failureKind = static_cast<int>(ParseFailure::Kind::Missing);
         message = "file not found";
@@ -102,6 +149,12 @@ SourceFile OpenSource(const std::filesystem::path& path, int& failureKind, std::
     if (std::filesystem::is_directory(status)) {
         failureKind = static_cast<int>(ParseFailure::Kind::Unreadable);
         message = std::strerror(EISDIR);
+        return nullptr;
+    }
+    // A pipe or a device may never end, or never start: opening a FIFO with no writer blocks.
+    if (!std::filesystem::is_regular_file(status)) {
+        failureKind = static_cast<int>(ParseFailure::Kind::Unreadable);
+        message = "not a regular file";
         return nullptr;
     }
     SourceFile file(std::fopen(path.c_str(), "rb"));
@@ -126,7 +179,7 @@ std::unique_ptr<SourceReader> OpenReader(const std::filesystem::path& path, Deco
     source->reader.reset(xmlReaderForIO(ReadFromSource, KeepSourceOpen, &source->input, path.c_str(),
                                         utf8 ? "UTF-8" : nullptr, kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0)));
     if (!source->reader) {
-        failure = {ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
+        failure = {ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
         return nullptr;
     }
     return source;

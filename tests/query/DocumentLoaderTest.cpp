@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 namespace quintarel {
 namespace {
 
@@ -85,6 +89,48 @@ TEST(DocumentLoaderTest, KeepsTheReasonAndEmptiesTheTarget) {
 
     EXPECT_FALSE(LoadDocument(&target, folder.path() / "none.xml", &failure));
     EXPECT_EQ(failure.kind, LoadFailure::Kind::Missing);
+}
+
+std::string Nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
+// Every skip reason is one line in words about the file, on the tree path and the streaming path.
+TEST(DocumentLoaderTest, SkipReasonsAreOneLineAboutTheFile) {
+    TempDir folder;
+    const auto loop = folder.path() / "loop.xml";
+    std::filesystem::create_symlink(loop, loop);
+    const auto fifo = folder.path() / "fifo.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {folder.write("deep.xml", Nested(300)), "nested deeper than 256 levels"},
+        {folder.write("bytes.xml", "<a>\xFF\xFE\xFD</a>"),
+         "not well-formed (line 1, column 4): Input is not proper UTF-8"},
+        {loop, "cannot be read: too many levels of symbolic links"},
+        {fifo, "cannot be read: not a regular file"},
+        {folder.path(), "cannot be read: Is a directory"},
+    };
+    for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
+        for (const auto& [path, reason] : cases) {
+            SCOPED_TRACE(path.filename().string());
+            Query query;
+            query.rowExpression = "//a";
+            query.columns = {{"v", ""}};
+            query.files = {{path.string(), true}};
+            ResultTable table;
+            RunReport report = RunQuery(query, table, nullptr, RunOptions(1, streaming));
+            ASSERT_EQ(report.skipped.size(), 1u);
+            const std::string& shown = report.skipped[0].reason;
+            EXPECT_NE(shown.find(reason), std::string::npos) << shown;
+            EXPECT_EQ(shown.find_first_of("\r\n"), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("XML_PARSE"), std::string::npos) << shown;
+        }
+    }
 }
 
 } // namespace
