@@ -120,10 +120,10 @@ void TfrmMain::saveSettings() {
     settings.xPath = ui->memXPath->toPlainText().toStdString();
     settings.lastDir = fileList_->lastDir().toStdString();
     settings.columns = query.columns;
-    if (std::string reason = WriteSettings(settingsPath_, settings); !reason.empty())
-        ui::MessageBoxes::showError(
-            this, tr("Cannot write \"%1\". %2")
-                      .arg(QString::fromStdString(settingsPath_.string()), QString::fromStdString(reason)));
+    if (const Status written = WriteSettings(settingsPath_, settings); !written)
+        ui::MessageBoxes::showError(this, tr("Cannot write \"%1\". %2")
+                                              .arg(QString::fromStdString(settingsPath_.string()),
+                                                   QString::fromStdString(written.error().message)));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -89,7 +89,7 @@ FavoritesRead ReadFavorites(const std::filesystem::path& path) {
     return read;
 }
 
-std::string WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries) {
+Status WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries) {
     xml::Document document;
     xml::Node list = document.createRoot("Favorites").appendElement("Queries");
     for (const FavoriteQuery& favorite : queries) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "query/Query.h"
 
 #include <filesystem>
@@ -32,9 +33,8 @@ struct FavoritesRead {
 // A file that does not parse is renamed aside and the list starts empty.
 FavoritesRead ReadFavorites(const std::filesystem::path& path);
 
-// Writes Favorites/Queries/Query (Name, xPath, Columns) through a temporary file renamed into place.
-// Returns an empty string on success, otherwise the reason.
-std::string WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries);
+// Writes Favorites/Queries/Query (Name, xPath, Columns) with WriteFileAtomically; the error says why not.
+Status WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries);
 
 // The name made unique among `existing` without regard to case: "Prices", then "Prices 2", "Prices 3".
 std::string UniqueFavoriteName(const std::vector<std::string>& existing, const std::string& name);

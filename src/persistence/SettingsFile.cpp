@@ -94,7 +94,7 @@ std::optional<Settings> ReadSettings(const std::filesystem::path& path) {
     return settings;
 }
 
-std::string WriteSettings(const std::filesystem::path& path, const Settings& settings) {
+Status WriteSettings(const std::filesystem::path& path, const Settings& settings) {
     xml::Document document;
     xml::Node root = document.createRoot("Settings");
     AppendValue(root, "WindowState", std::to_string(settings.windowState));

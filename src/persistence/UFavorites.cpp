@@ -34,10 +34,10 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
 }
 
 TfrmFavorites::~TfrmFavorites() {
-    if (std::string reason = WriteFavorites(file_, queries_); !reason.empty())
+    if (const Status written = WriteFavorites(file_, queries_); !written)
         ui::MessageBoxes::showError(
-            nullptr,
-            tr("Cannot write \"%1\". %2").arg(QString::fromStdString(file_.string()), QString::fromStdString(reason)));
+            nullptr, tr("Cannot write \"%1\". %2")
+                         .arg(QString::fromStdString(file_.string()), QString::fromStdString(written.error().message)));
 }
 
 void TfrmFavorites::appendRow(const FavoriteQuery& query) {

@@ -30,7 +30,7 @@ TEST(FavoritesFileTest, RoundTripsWithTheFragmentEscapedTwice) {
     const auto path = folder.path() / "Favorites.xml";
     const std::string fragment = BuildColumnsFragment({{"C", "a < b"}});
     const std::vector<FavoriteQuery> written = {{"Prices", "//Item\n[@x]", fragment}, {"", "", "<Columns></Columns>"}};
-    ASSERT_EQ(WriteFavorites(path, written), "");
+    ASSERT_TRUE(WriteFavorites(path, written));
     EXPECT_NE(test::ReadFile(path).find("&lt;xPath&gt;a &amp;lt; b&lt;/xPath&gt;"), std::string::npos);
     FavoritesRead read = ReadFavorites(path);
     ASSERT_EQ(read.queries.size(), 2u);
@@ -39,7 +39,7 @@ TEST(FavoritesFileTest, RoundTripsWithTheFragmentEscapedTwice) {
     EXPECT_EQ(read.queries[0].columns, fragment);
     EXPECT_EQ(ReadColumnsFragment(read.queries[0].columns)[0].xpath, "a < b");
 
-    ASSERT_EQ(WriteFavorites(path, {}), "");
+    ASSERT_TRUE(WriteFavorites(path, {}));
     EXPECT_TRUE(ReadFavorites(path).queries.empty());
     EXPECT_NE(test::ReadFile(path).find("<Queries/>"), std::string::npos);
 }

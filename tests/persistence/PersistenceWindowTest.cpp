@@ -65,7 +65,7 @@ private slots:
         settings.xPath = "//i\n  [. = '\xC3\xA9']";
         settings.lastDir = "/somewhere";
         settings.columns = {{"Value", ""}, {"Cmp", "count(x) < 2 and y > 1"}};
-        QCOMPARE(QString::fromStdString(quintarel::WriteSettings(settingsFile(), settings)), QString());
+        QVERIFY(quintarel::WriteSettings(settingsFile(), settings));
         openWindows();
 
         auto* files = find<QTreeWidget>("lvFiles");

@@ -82,7 +82,7 @@ TEST(SettingsFileTest, RoundTripsEverything) {
     written.lastDir = "/data/\xD0\xA4";
     written.columns = {{"A", "@a"}, {"", ""}, {"Cmp", "Count > 1 and Count < 9 & x"}};
     const auto path = folder.path() / "Settings.xml";
-    ASSERT_EQ(WriteSettings(path, written), "");
+    ASSERT_TRUE(WriteSettings(path, written));
     auto read = ReadSettings(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->windowState, 2);
@@ -114,7 +114,9 @@ TEST(SettingsFileTest, RoundTripsEverything) {
 TEST(SettingsFileTest, AFailedWriteKeepsTheOldFile) {
     TempDir folder;
     folder.write("Settings.xml/keep", "x"); // a folder where the file should go
-    EXPECT_NE(WriteSettings(folder.path() / "Settings.xml", Settings{}), "");
+    const Status written = WriteSettings(folder.path() / "Settings.xml", Settings{});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, Error::Kind::Write);
     EXPECT_EQ(folder.read("Settings.xml/keep"), "x");
 }
 
