@@ -78,7 +78,11 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::restoreSettings() {
-    const std::optional<Settings> settings = ReadSettings(settingsPath_);
+    const Expected<std::optional<Settings>> read = ReadSettings(settingsPath_);
+    if (!read)
+        ui::MessageBoxes::showWarning(this, QString::fromStdString(read.error().message));
+    // A file that could not be read leaves every value at its default.
+    const std::optional<Settings> settings = read ? *read : Settings{};
     if (!settings)
         return;
     if (settings->pageControlHeight) {

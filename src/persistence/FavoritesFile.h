@@ -17,21 +17,15 @@ struct FavoriteQuery {
     std::string columns;
 };
 
-// "<Columns><Column><Name>…</Name><xPath>…</xPath></Column>…</Columns>", with &, < and > escaped.
+// "<Columns><Column><Name>…</Name><xPath>…</xPath></Column>…</Columns>", each text escaped as
+// stored text (StoredText.h) and then &, <, > and CR as character data.
 std::string BuildColumnsFragment(const std::vector<QueryColumn>& columns);
 // Every Column element of the fragment in document order; nothing when it does not parse.
 std::vector<QueryColumn> ReadColumnsFragment(std::string_view fragment);
 
-struct FavoritesRead {
-    std::vector<FavoriteQuery> queries;
-    // Set when a file existed but could not be parsed: it was renamed to this path, so that the
-    // next write cannot destroy what the user may still repair by hand.
-    std::filesystem::path setAside;
-};
-
-// Reads every Query element anywhere in the file, in document order; a missing child is empty.
-// A file that does not parse is renamed aside and the list starts empty.
-FavoritesRead ReadFavorites(const std::filesystem::path& path);
+// Reads every Query element anywhere in the file, in document order; a missing child is empty; no
+// file is an empty list. A file that does not parse is set aside (ParseOwnFile) and the error says so.
+Expected<std::vector<FavoriteQuery>> ReadFavorites(const std::filesystem::path& path);
 
 // Writes Favorites/Queries/Query (Name, xPath, Columns) with WriteFileAtomically; the error says why not.
 Status WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries);

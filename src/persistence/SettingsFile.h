@@ -24,9 +24,10 @@ struct Settings {
     std::vector<QueryColumn> columns;
 };
 
-// Reads the file: nothing when it does not exist; every value at its default when it does not
-// parse; single values only under a root "Settings", files and columns wherever they stand.
-std::optional<Settings> ReadSettings(const std::filesystem::path& path);
+// Reads the file: nothing when it does not exist; single values only under a root "Settings", files
+// and columns wherever they stand. A file that does not parse is set aside (ParseOwnFile) and the
+// error says so; the caller then starts from the defaults.
+Expected<std::optional<Settings>> ReadSettings(const std::filesystem::path& path);
 
 // Writes the ten children of "Settings" in their order with WriteFileAtomically; the error says why
 // not (the old file is then untouched).
