@@ -78,7 +78,11 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::restoreSettings() {
-    const std::optional<Settings> settings = ReadSettings(settingsPath_);
+    const Expected<std::optional<Settings>> read = ReadSettings(settingsPath_);
+    if (!read)
+        ui::MessageBoxes::showWarning(this, QString::fromStdString(read.error().message));
+    // A file that could not be read leaves every value at its default.
+    const std::optional<Settings> settings = read ? *read : Settings{};
     if (!settings)
         return;
     if (settings->pageControlHeight) {
@@ -120,10 +124,10 @@ void TfrmMain::saveSettings() {
     settings.xPath = ui->memXPath->toPlainText().toStdString();
     settings.lastDir = fileList_->lastDir().toStdString();
     settings.columns = query.columns;
-    if (std::string reason = WriteSettings(settingsPath_, settings); !reason.empty())
-        ui::MessageBoxes::showError(
-            this, tr("Cannot write \"%1\". %2")
-                      .arg(QString::fromStdString(settingsPath_.string()), QString::fromStdString(reason)));
+    if (const Status written = WriteSettings(settingsPath_, settings); !written)
+        ui::MessageBoxes::showError(this, tr("Cannot write \"%1\". %2")
+                                              .arg(QString::fromStdString(settingsPath_.string()),
+                                                   QString::fromStdString(written.error().message)));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

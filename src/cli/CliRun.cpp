@@ -5,7 +5,10 @@
 #include "common/BackgroundTask.h"
 #include "query/QueryRun.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 namespace quintarel::cli {
@@ -150,6 +153,18 @@ RunReport RunShowingProgress(const Query& query, ResultTable& table, std::ostrea
     return failed;
 }
 
+// Standard output as it is: a stream already failed, or one the system refuses (a closed pipe,
+// a full disk), is an error, never a quiet half table.
+Status WriteToStream(std::ostream& out, const std::function<void(std::ostream&)>& write) {
+    errno = 0;
+    if (out)
+        write(out);
+    out.flush();
+    if (out)
+        return {};
+    return Error::of(Error::Kind::Write, errno != 0 ? std::strerror(errno) : "the stream refused the text");
+}
+
 } // namespace
 
 int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress) {
@@ -176,13 +191,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
 
     auto write = [&](std::ostream& stream) { WriteTable(table, options.format, options.layout, stream); };
-    if (!options.output) {
-        write(out);
-        out.flush();
-        return out ? kExitOk : kExitOutputFailed;
-    }
-    if (std::string reason = WriteFileAtomically(*options.output, write); !reason.empty()) {
-        err << "quintarel-cli: cannot write " << *options.output << ": " << reason << '\n';
+    const Status written = options.output ? WriteFileAtomically(*options.output, write) : WriteToStream(out, write);
+    if (!written) {
+        err << "quintarel-cli: cannot write " << options.output.value_or("standard output") << ": "
+            << written.error().message << '\n';
         return kExitOutputFailed;
     }
     return kExitOk;

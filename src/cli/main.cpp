@@ -1,11 +1,15 @@
 #include "cli/CliRun.h"
 #include "common/AllocatorTuning.h"
 
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     quintarel::TuneAllocatorForDocuments();
+    // A reader that goes away (`| head`) makes the write fail with EPIPE, told and exit 1, instead of
+    // a signal that ends the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return quintarel::cli::Run(arguments, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);

@@ -1,12 +1,11 @@
 #include "persistence/FavoritesFile.h"
 
 #include "authoring/Completion.h"
+#include "persistence/OwnFile.h"
+#include "persistence/StoredText.h"
 #include "query/XPath.h"
-#include "query/XmlDocument.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 
 namespace quintarel {
 namespace {
@@ -25,6 +24,9 @@ std::string EscapeCharacterData(std::string_view text) {
         case '>':
             escaped += "&gt;";
             break;
+        case '\r': // the parser would read a bare CR as LF
+            escaped += "&#13;";
+            break;
         default:
             escaped += c;
         }
@@ -40,22 +42,13 @@ std::vector<xml::Node> Select(const xml::Document& document, const char* path) {
     return nodes;
 }
 
-std::string Timestamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 } // namespace
 
 std::string BuildColumnsFragment(const std::vector<QueryColumn>& columns) {
     std::string fragment = "<Columns>";
     for (const QueryColumn& column : columns)
-        fragment += "<Column><Name>" + EscapeCharacterData(column.name) + "</Name><xPath>" +
-                    EscapeCharacterData(column.xpath) + "</xPath></Column>";
+        fragment += "<Column><Name>" + EscapeCharacterData(EscapeStoredText(column.name)) + "</Name><xPath>" +
+                    EscapeCharacterData(EscapeStoredText(column.xpath)) + "</xPath></Column>";
     return fragment + "</Columns>";
 }
 
@@ -65,38 +58,30 @@ std::vector<QueryColumn> ReadColumnsFragment(std::string_view fragment) {
     if (!document.parseText(fragment))
         return columns;
     for (xml::Node column : Select(document, "//Column"))
-        columns.push_back({column.childElement("Name").text(), column.childElement("xPath").text()});
+        columns.push_back({StoredText(column.childElement("Name")), StoredText(column.childElement("xPath"))});
     return columns;
 }
 
-FavoritesRead ReadFavorites(const std::filesystem::path& path) {
-    FavoritesRead read;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        return read;
-    xml::Document document;
-    if (!document.parseFile(path)) {
-        std::filesystem::path aside = path;
-        aside += ".unreadable-" + Timestamp();
-        std::filesystem::rename(path, aside, error);
-        if (!error)
-            read.setAside = aside;
-        return read;
-    }
-    for (xml::Node query : Select(document, "//Query"))
-        read.queries.push_back({query.childElement("Name").text(), query.childElement("xPath").text(),
-                                query.childElement("Columns").text()});
-    return read;
+Expected<std::vector<FavoriteQuery>> ReadFavorites(const std::filesystem::path& path) {
+    Expected<std::optional<xml::Document>> parsed = ParseOwnFile(path);
+    if (!parsed)
+        return parsed.error();
+    std::vector<FavoriteQuery> queries;
+    if (*parsed)
+        for (xml::Node query : Select(**parsed, "//Query"))
+            queries.push_back({StoredText(query.childElement("Name")), StoredText(query.childElement("xPath")),
+                               StoredText(query.childElement("Columns"))});
+    return queries;
 }
 
-std::string WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries) {
+Status WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries) {
     xml::Document document;
     xml::Node list = document.createRoot("Favorites").appendElement("Queries");
     for (const FavoriteQuery& favorite : queries) {
         xml::Node query = list.appendElement("Query");
-        query.appendElement("Name").setText(favorite.name);
-        query.appendElement("xPath").setText(favorite.xPath);
-        query.appendElement("Columns").setText(favorite.columns);
+        SetStoredText(query.appendElement("Name"), favorite.name);
+        SetStoredText(query.appendElement("xPath"), favorite.xPath);
+        SetStoredText(query.appendElement("Columns"), favorite.columns);
     }
     return document.save(path);
 }

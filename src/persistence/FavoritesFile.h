@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "query/Query.h"
 
 #include <filesystem>
@@ -16,25 +17,18 @@ struct FavoriteQuery {
     std::string columns;
 };
 
-// "<Columns><Column><Name>…</Name><xPath>…</xPath></Column>…</Columns>", with &, < and > escaped.
+// "<Columns><Column><Name>…</Name><xPath>…</xPath></Column>…</Columns>", each text escaped as
+// stored text (StoredText.h) and then &, <, > and CR as character data.
 std::string BuildColumnsFragment(const std::vector<QueryColumn>& columns);
 // Every Column element of the fragment in document order; nothing when it does not parse.
 std::vector<QueryColumn> ReadColumnsFragment(std::string_view fragment);
 
-struct FavoritesRead {
-    std::vector<FavoriteQuery> queries;
-    // Set when a file existed but could not be parsed: it was renamed to this path, so that the
-    // next write cannot destroy what the user may still repair by hand.
-    std::filesystem::path setAside;
-};
+// Reads every Query element anywhere in the file, in document order; a missing child is empty; no
+// file is an empty list. A file that does not parse is set aside (ParseOwnFile) and the error says so.
+Expected<std::vector<FavoriteQuery>> ReadFavorites(const std::filesystem::path& path);
 
-// Reads every Query element anywhere in the file, in document order; a missing child is empty.
-// A file that does not parse is renamed aside and the list starts empty.
-FavoritesRead ReadFavorites(const std::filesystem::path& path);
-
-// Writes Favorites/Queries/Query (Name, xPath, Columns) through a temporary file renamed into place.
-// Returns an empty string on success, otherwise the reason.
-std::string WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries);
+// Writes Favorites/Queries/Query (Name, xPath, Columns) with WriteFileAtomically; the error says why not.
+Status WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries);
 
 // The name made unique among `existing` without regard to case: "Prices", then "Prices 2", "Prices 3".
 std::string UniqueFavoriteName(const std::vector<std::string>& existing, const std::string& name);

@@ -1,8 +1,9 @@
 #include "persistence/SettingsFile.h"
 
+#include "persistence/OwnFile.h"
+#include "persistence/StoredText.h"
 #include "query/QueryRun.h"
 #include "query/XPath.h"
-#include "query/XmlDocument.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,7 +27,7 @@ std::optional<std::string> ValueAt(xml::XPathEvaluator& evaluator, const xml::Do
     xml::Node node;
     if (evaluator.selectFirst(Compiled(path), document.documentNode(), node) || !node)
         return std::nullopt;
-    return node.text();
+    return StoredText(node);
 }
 
 std::optional<int> IntegerAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
@@ -41,7 +42,7 @@ std::vector<xml::Node> NodesAt(xml::XPathEvaluator& evaluator, const xml::Docume
 }
 
 void AppendValue(xml::Node parent, const char* name, const std::string& text) {
-    parent.appendElement(name).setText(text);
+    SetStoredText(parent.appendElement(name), text);
 }
 
 } // namespace
@@ -66,14 +67,14 @@ bool ReadChecked(const std::optional<std::string>& text) {
     return Lowered(*text) != "false";
 }
 
-std::optional<Settings> ReadSettings(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        return std::nullopt;
+Expected<std::optional<Settings>> ReadSettings(const std::filesystem::path& path) {
+    Expected<std::optional<xml::Document>> parsed = ParseOwnFile(path);
+    if (!parsed)
+        return parsed.error();
+    if (!*parsed)
+        return std::optional<Settings>();
+    const xml::Document& document = **parsed;
     Settings settings;
-    xml::Document document;
-    if (!document.parseFile(path))
-        return settings;
     xml::XPathEvaluator evaluator(document);
     settings.pageControlHeight = IntegerAt(evaluator, document, "Settings/PageControlHeight");
     settings.windowState = IntegerAt(evaluator, document, "Settings/WindowState").value_or(0);
@@ -85,16 +86,17 @@ std::optional<Settings> ReadSettings(const std::filesystem::path& path) {
     settings.left = IntegerAt(evaluator, document, "Settings/MainLeft");
     for (xml::Node file : NodesAt(evaluator, document, "//Files/File")) {
         xml::Node checked = file.attribute("Checked");
-        settings.files.push_back({file.text(), ReadChecked(checked ? std::optional(checked.text()) : std::nullopt)});
+        settings.files.push_back(
+            {StoredText(file), ReadChecked(checked ? std::optional(checked.text()) : std::nullopt)});
     }
     settings.xPath = ValueAt(evaluator, document, "Settings/xPath").value_or("");
     settings.lastDir = ValueAt(evaluator, document, "Settings/LastDir").value_or("");
     for (xml::Node column : NodesAt(evaluator, document, "//Columns/Column"))
-        settings.columns.push_back({column.childElement("Name").text(), column.childElement("xPath").text()});
-    return settings;
+        settings.columns.push_back({StoredText(column.childElement("Name")), StoredText(column.childElement("xPath"))});
+    return std::optional<Settings>(std::move(settings));
 }
 
-std::string WriteSettings(const std::filesystem::path& path, const Settings& settings) {
+Status WriteSettings(const std::filesystem::path& path, const Settings& settings) {
     xml::Document document;
     xml::Node root = document.createRoot("Settings");
     AppendValue(root, "WindowState", std::to_string(settings.windowState));
@@ -107,7 +109,7 @@ std::string WriteSettings(const std::filesystem::path& path, const Settings& set
     for (const QuerySource& source : settings.files) {
         xml::Node file = files.appendElement("File");
         file.setAttribute("Checked", source.checked ? "-1" : "0");
-        file.setText(source.path);
+        SetStoredText(file, source.path);
     }
     AppendValue(root, "xPath", settings.xPath);
     AppendValue(root, "LastDir", settings.lastDir);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "query/Query.h"
 
 #include <filesystem>
@@ -23,13 +24,14 @@ struct Settings {
     std::vector<QueryColumn> columns;
 };
 
-// Reads the file: nothing when it does not exist; every value at its default when it does not
-// parse; single values only under a root "Settings", files and columns wherever they stand.
-std::optional<Settings> ReadSettings(const std::filesystem::path& path);
+// Reads the file: nothing when it does not exist; single values only under a root "Settings", files
+// and columns wherever they stand. A file that does not parse is set aside (ParseOwnFile) and the
+// error says so; the caller then starts from the defaults.
+Expected<std::optional<Settings>> ReadSettings(const std::filesystem::path& path);
 
-// Writes the ten children of "Settings" in their order, through a temporary file renamed into
-// place. Returns an empty string on success, otherwise the reason (the old file is then untouched).
-std::string WriteSettings(const std::filesystem::path& path, const Settings& settings);
+// Writes the ten children of "Settings" in their order with WriteFileAtomically; the error says why
+// not (the old file is then untouched).
+Status WriteSettings(const std::filesystem::path& path, const Settings& settings);
 
 // How the "Checked" attribute reads: "0"/"False" (any case) and other zero numbers are false;
 // everything else, a missing attribute included, is true.

@@ -25,8 +25,10 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
     connect(ui->lvQueries, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
     ui->lvQueries->installEventFilter(this);
 
-    FavoritesRead read = ReadFavorites(file_);
-    for (const FavoriteQuery& query : read.queries)
+    const Expected<std::vector<FavoriteQuery>> read = ReadFavorites(file_);
+    if (!read)
+        ui::MessageBoxes::showWarning(parentWidget(), QString::fromStdString(read.error().message));
+    for (const FavoriteQuery& query : read ? *read : std::vector<FavoriteQuery>())
         appendRow(query);
     if (ui->lvQueries->topLevelItemCount() > 0)
         ui->lvQueries->setCurrentItem(ui->lvQueries->topLevelItem(0));
@@ -34,10 +36,10 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
 }
 
 TfrmFavorites::~TfrmFavorites() {
-    if (std::string reason = WriteFavorites(file_, queries_); !reason.empty())
+    if (const Status written = WriteFavorites(file_, queries_); !written)
         ui::MessageBoxes::showError(
-            nullptr,
-            tr("Cannot write \"%1\". %2").arg(QString::fromStdString(file_.string()), QString::fromStdString(reason)));
+            nullptr, tr("Cannot write \"%1\". %2")
+                         .arg(QString::fromStdString(file_.string()), QString::fromStdString(written.error().message)));
 }
 
 void TfrmFavorites::appendRow(const FavoriteQuery& query) {

@@ -195,15 +195,18 @@ void Document::indexForQueries() {
         xmlXPathOrderDocElems(doc_);
 }
 
-std::string Document::save(const std::filesystem::path& path) const {
+Status Document::save(const std::filesystem::path& path) const {
     if (doc_ == nullptr)
-        return "there is no document to save";
-    return ReplaceFileAtomically(path, [this](const std::filesystem::path& temporary) -> std::string {
-        detail::ErrorCapture capture;
-        if (xmlSaveFormatFileEnc(temporary.c_str(), doc_, "UTF-8", 1) < 0)
-            return capture.hasError() ? capture.message() : std::string(std::strerror(errno != 0 ? errno : EIO));
-        return {};
-    });
+        return Error::of(Error::Kind::Write, "there is no document to save");
+    detail::ErrorCapture capture;
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc_, &text, &size, "UTF-8", 1);
+    if (text == nullptr)
+        return Error::of(Error::Kind::Write, capture.hasError() ? capture.message() : "not enough memory");
+    const std::string bytes(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    xmlFree(text);
+    return WriteFileAtomically(path, [&](std::ostream& out) { out << bytes; });
 }
 
 } // namespace quintarel::xml

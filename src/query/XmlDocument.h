@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "query/XmlNode.h"
 
 #include <atomic>
@@ -80,9 +81,8 @@ public:
     // Numbers the elements so that putting node sets into document order stays cheap.
     void indexForQueries();
 
-    // Writes the whole document as indented UTF-8 through a temporary file renamed into place.
-    // Returns an empty string on success, otherwise the reason.
-    std::string save(const std::filesystem::path& path) const;
+    // Writes the whole document as indented UTF-8 with WriteFileAtomically; the error says why not.
+    Status save(const std::filesystem::path& path) const;
 
     _xmlDoc* raw() const { return doc_; }
 

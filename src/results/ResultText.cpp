@@ -85,7 +85,7 @@ std::string BuildText(const ResultTable& table, const TextOptions& options) {
     return text;
 }
 
-std::string SaveAsText(const std::filesystem::path& path, const ResultTable& table, const TextOptions& options) {
+Status SaveAsText(const std::filesystem::path& path, const ResultTable& table, const TextOptions& options) {
     return WriteFileAtomically(path, [&](std::ostream& out) {
         CrLfStreamBuffer lineBreaks(out.rdbuf());
         std::ostream text(&lineBreaks);

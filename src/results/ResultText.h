@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "query/ResultTable.h"
 
 #include <filesystem>
@@ -31,9 +32,8 @@ void BuildText(const ResultTable& table, const TextOptions& options, std::ostrea
 std::string BuildText(const ResultTable& table, const TextOptions& options);
 
 // Writes BuildText's text to a file as UTF-8 without byte-order mark, every line break (those inside
-// cells too) as CR LF, replacing the file only when complete. Returns an empty string on success,
-// otherwise the system's reason.
-std::string SaveAsText(const std::filesystem::path& path, const ResultTable& table, const TextOptions& options);
+// cells too) as CR LF, with WriteFileAtomically; the error says why not.
+Status SaveAsText(const std::filesystem::path& path, const ResultTable& table, const TextOptions& options);
 
 // Options for every row with every query column ticked and the row number column not.
 TextOptions AllQueryColumns(const ResultTable& table);

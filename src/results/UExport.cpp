@@ -89,9 +89,9 @@ void TfrmExport::btnOKClick() {
         ui::Dialogs::saveFileName(this, asText ? "Text files (*.txt)" : "XML files (*.xml)", asText ? "txt" : "xml");
     if (file.isEmpty() || !asText) // no XML format exists: nothing is written and the dialog stays
         return;
-    if (std::string reason = SaveAsText(file.toStdString(), *source_.table, options(selectedOnly)); !reason.empty()) {
-        ui::MessageBoxes::showError(this,
-                                    tr("Cannot create file \"%1\". %2").arg(file, QString::fromStdString(reason)));
+    if (const Status saved = SaveAsText(file.toStdString(), *source_.table, options(selectedOnly)); !saved) {
+        ui::MessageBoxes::showError(
+            this, tr("Cannot create file \"%1\". %2").arg(file, QString::fromStdString(saved.error().message)));
         return;
     }
     accept();

@@ -34,10 +34,11 @@ void PreviewPane::ShowPreview() {
         previewPath = QString::fromStdString(scratchFilePath_);
         decoding = xml::Decoding::Utf8;
         const QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
-        if (std::string reason = WriteScratchFile(scratchFilePath_, std::string_view(text.constData(), text.size()));
-            !reason.empty()) {
-            ui::MessageBoxes::showError(window_,
-                                        tr("Cannot write \"%1\". %2").arg(previewPath, QString::fromStdString(reason)));
+        if (const Status written = WriteScratchFile(scratchFilePath_, std::string_view(text.constData(), text.size()));
+            !written) {
+            ui::MessageBoxes::showError(
+                window_,
+                tr("Cannot write \"%1\". %2").arg(previewPath, QString::fromStdString(written.error().message)));
             return;
         }
         sources.push_back(scratchFilePath_);

@@ -21,7 +21,7 @@ std::string ScratchFileText(std::string_view text) {
     return lines;
 }
 
-std::string WriteScratchFile(const std::filesystem::path& path, std::string_view clipboardText) {
+Status WriteScratchFile(const std::filesystem::path& path, std::string_view clipboardText) {
     const std::string text = ScratchFileText(clipboardText);
     return WriteFileAtomically(path, [&](std::ostream& out) { out << text; });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Expected.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,8 +12,7 @@ namespace quintarel {
 // CR LF, lone CR and lone LF, and every line followed by CR LF. An empty text stays empty.
 std::string ScratchFileText(std::string_view clipboardText);
 
-// Writes ScratchFileText (UTF-8) to `path`, replacing the file only when complete. Returns an empty
-// string on success, otherwise the reason.
-std::string WriteScratchFile(const std::filesystem::path& path, std::string_view clipboardText);
+// Writes ScratchFileText (UTF-8) to `path` with WriteFileAtomically; the error says why not.
+Status WriteScratchFile(const std::filesystem::path& path, std::string_view clipboardText);
 
 } // namespace quintarel

@@ -25,6 +25,10 @@ void MessageBoxes::showError(QWidget* parent, const QString& text) {
     ask(parent, QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void MessageBoxes::showWarning(QWidget* parent, const QString& text) {
+    ask(parent, QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void MessageBoxes::setNextAnswer(QMessageBox::StandardButton answer) {
     nextAnswer = answer;
 }

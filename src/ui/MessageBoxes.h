@@ -23,6 +23,8 @@ public:
                                            QMessageBox::StandardButton defaultButton);
     // The application's standard error box: the text, an error icon and one OK button.
     static void showError(QWidget* parent, const QString& text);
+    // The same with a warning icon, for what went wrong but let the program go on.
+    static void showWarning(QWidget* parent, const QString& text);
 
     // Test seam: the next box is not shown and returns this answer.
     static void setNextAnswer(QMessageBox::StandardButton answer);

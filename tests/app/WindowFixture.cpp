@@ -18,7 +18,7 @@ void WindowFixture::openWindows(const std::filesystem::path& scratchFile) {
     main()->show();
     if (!QTest::qWaitForWindowExposed(main()))
         qFatal("the main window did not appear");
-    ui::MessageBoxes::takeLastShown();
+    toldAtStart_ = ui::MessageBoxes::takeLastShown();
 }
 
 bool WindowFixture::WhileModal(QDialog* dialog, const std::function<void()>& act, const std::function<void()>& start) {

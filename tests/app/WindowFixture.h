@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "app/AppWindows.h"
+#include "ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QRadioButton>
@@ -40,6 +41,8 @@ protected:
 
     std::unique_ptr<TempDir> folder_;
     std::unique_ptr<AppWindows> windows_;
+    // The last message box of the start (answered in advance by the test), if any.
+    std::optional<ui::MessageBoxes::Shown> toldAtStart_;
 };
 
 } // namespace quintarel::test

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quintarel::cli {
 namespace {
@@ -130,6 +136,55 @@ TEST_F(CliRunTest, OutputFileIsReplacedOnlyWhenComplete) {
     outcome = RunCli({"--xpath", "//Item[", "--column", "N=@Name", "--output", target, items_});
     EXPECT_EQ(outcome.code, kExitRejectedExpression);
     EXPECT_EQ(test::ReadFile(target), "Tea, green\t\r\nTab\there\t\r\n");
+
+    ::chmod(target.c_str(), 0444);
+    outcome = RunCli({"--xpath", "//Item", "--column", "N=@Name", "--output", target, "--header", items_});
+    EXPECT_EQ(outcome.code, kExitOutputFailed);
+    EXPECT_NE(outcome.err.find("read-only"), std::string::npos) << outcome.err;
+    EXPECT_EQ(test::ReadFile(target), "Tea, green\t\r\nTab\there\t\r\n");
+}
+
+TEST_F(CliRunTest, AFailedStandardOutputIsTold) {
+    std::ostringstream out;
+    std::ostringstream err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(cli::Run({"--xpath", "//Item", "--column", "N=@Name", items_}, out, err), kExitOutputFailed);
+    EXPECT_NE(err.str().find("quintarel-cli: cannot write standard output"), std::string::npos) << err.str();
+}
+
+TEST_F(CliRunTest, AClosedPipeIsToldNotASilentSignal) {
+    // The program itself, its standard output a pipe nobody reads any more, SIGPIPE as it comes.
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const std::string errFile = (folder_.path() / "err.txt").string();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::vector<std::string> arguments = {QUINTAREL_CLI, "--xpath", "//Item", "--column", "N=@Name", items_};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, QUINTAREL_CLI, &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    ::close(ends[1]);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kExitOutputFailed);
+    EXPECT_EQ(test::ReadFile(errFile), "quintarel-cli: cannot write standard output: Broken pipe\n");
 }
 
 } // namespace

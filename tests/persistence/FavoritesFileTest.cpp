@@ -30,41 +30,36 @@ TEST(FavoritesFileTest, RoundTripsWithTheFragmentEscapedTwice) {
     const auto path = folder.path() / "Favorites.xml";
     const std::string fragment = BuildColumnsFragment({{"C", "a < b"}});
     const std::vector<FavoriteQuery> written = {{"Prices", "//Item\n[@x]", fragment}, {"", "", "<Columns></Columns>"}};
-    ASSERT_EQ(WriteFavorites(path, written), "");
+    ASSERT_TRUE(WriteFavorites(path, written));
     EXPECT_NE(test::ReadFile(path).find("&lt;xPath&gt;a &amp;lt; b&lt;/xPath&gt;"), std::string::npos);
-    FavoritesRead read = ReadFavorites(path);
-    ASSERT_EQ(read.queries.size(), 2u);
-    EXPECT_EQ(read.queries[0].name, "Prices");
-    EXPECT_EQ(read.queries[0].xPath, "//Item\n[@x]");
-    EXPECT_EQ(read.queries[0].columns, fragment);
-    EXPECT_EQ(ReadColumnsFragment(read.queries[0].columns)[0].xpath, "a < b");
+    auto read = ReadFavorites(path);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ((*read)[0].name, "Prices");
+    EXPECT_EQ((*read)[0].xPath, "//Item\n[@x]");
+    EXPECT_EQ((*read)[0].columns, fragment);
+    EXPECT_EQ(ReadColumnsFragment((*read)[0].columns)[0].xpath, "a < b");
 
-    ASSERT_EQ(WriteFavorites(path, {}), "");
-    EXPECT_TRUE(ReadFavorites(path).queries.empty());
+    ASSERT_TRUE(WriteFavorites(path, {}));
+    read = ReadFavorites(path);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->empty());
     EXPECT_NE(test::ReadFile(path).find("<Queries/>"), std::string::npos);
 }
 
 TEST(FavoritesFileTest, QueriesAnywhereAndDuplicatesAsTheyCome) {
     TempDir folder;
-    FavoritesRead read = ReadFavorites(
+    auto read = ReadFavorites(
         folder.write("f.xml", "<Anything><Query><Name>A</Name></Query><Favorites><Queries><Query><Name>a</Name>"
                               "<xPath>//x</xPath><Columns>c</Columns></Query></Queries></Favorites></Anything>"));
-    ASSERT_EQ(read.queries.size(), 2u);
-    EXPECT_EQ(read.queries[0].xPath, "");
-    EXPECT_EQ(read.queries[1].name, "a");
-    EXPECT_TRUE(read.setAside.empty());
-    EXPECT_TRUE(ReadFavorites(folder.path() / "none.xml").queries.empty());
-}
-
-TEST(FavoritesFileTest, AnUnreadableFileIsSetAsideNotLost) {
-    TempDir folder;
-    const auto path = folder.write("Favorites.xml", "<Favorites><Queries><Query><Name>Mine");
-    FavoritesRead read = ReadFavorites(path);
-    EXPECT_TRUE(read.queries.empty());
-    ASSERT_FALSE(read.setAside.empty());
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(test::ReadFile(read.setAside), "<Favorites><Queries><Query><Name>Mine");
-    EXPECT_NE(read.setAside.filename().string().find("Favorites.xml.unreadable-"), std::string::npos);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ((*read)[0].xPath, "");
+    EXPECT_EQ((*read)[1].name, "a");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1); // nothing set aside
+    read = ReadFavorites(folder.path() / "none.xml");
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->empty());
 }
 
 TEST(FavoritesFileTest, NamesAreMadeUnique) {

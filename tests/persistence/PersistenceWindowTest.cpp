@@ -31,6 +31,14 @@ private:
         main()->close();
         openWindows();
     }
+    // The contents of the files set aside beside `name`.
+    QStringList setAside(const std::string& name) const {
+        QStringList contents;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_->path()))
+            if (entry.path().filename().string().starts_with(name + ".unreadable-"))
+                contents << QString::fromStdString(quintarel::test::ReadFile(entry.path()));
+        return contents;
+    }
     void addFavorite(const std::optional<QString>& name) {
         Dialogs::setNextInputText(name);
         action("AAddToFavorites")->trigger();
@@ -65,7 +73,7 @@ private slots:
         settings.xPath = "//i\n  [. = '\xC3\xA9']";
         settings.lastDir = "/somewhere";
         settings.columns = {{"Value", ""}, {"Cmp", "count(x) < 2 and y > 1"}};
-        QCOMPARE(QString::fromStdString(quintarel::WriteSettings(settingsFile(), settings)), QString());
+        QVERIFY(quintarel::WriteSettings(settingsFile(), settings));
         openWindows();
 
         auto* files = find<QTreeWidget>("lvFiles");
@@ -83,7 +91,7 @@ private slots:
         QCOMPARE(main()->size(), QSize(900, 640));
 
         restart();
-        auto read = quintarel::ReadSettings(settingsFile());
+        auto read = quintarel::ReadSettings(settingsFile()).value();
         QVERIFY(read);
         QCOMPARE(read->files.size(), std::size_t(2)); // the missing file is gone for good
         QCOMPARE(QString::fromStdString(read->xPath), QString::fromUtf8("//i\n  [. = '\xC3\xA9']"));
@@ -95,7 +103,7 @@ private slots:
     void aMaximizedWindowComesBackMaximized() {
         main()->showMaximized();
         restart();
-        QCOMPARE(quintarel::ReadSettings(settingsFile())->windowState, 2);
+        QCOMPARE(quintarel::ReadSettings(settingsFile()).value()->windowState, 2);
         QVERIFY(main()->windowState() & Qt::WindowMaximized);
     }
 
@@ -182,15 +190,35 @@ private slots:
         QVERIFY(queries()->topLevelItem(0)->isSelected()); // the first row is selected at start
         QCOMPARE(texts(favorites()->findChild<QTreeWidget*>("lvColumns"), 1), QStringList({"x &amp; <y>"}));
 
-        // An unreadable file is set aside, not overwritten.
+        // An unreadable file is set aside, not overwritten, and the user is told.
         windows_.reset();
         folder_->write("Favorites.xml", "<Favorites><Queries><Query>");
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
         openWindows();
         QCOMPARE(queries()->topLevelItemCount(), 0);
-        bool setAside = false;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_->path()))
-            setAside |= entry.path().filename().string().starts_with("Favorites.xml.unreadable-");
-        QVERIFY(setAside);
+        QCOMPARE(setAside("Favorites.xml"), QStringList({"<Favorites><Queries><Query>"}));
+        QVERIFY(toldAtStart_);
+        QCOMPARE(toldAtStart_->icon, QMessageBox::Warning);
+        QVERIFY2(toldAtStart_->text.contains("Favorites.xml.unreadable-"), qPrintable(toldAtStart_->text));
+    }
+
+    void anUnreadableSettingsFileIsSetAsideAndToldOnce() {
+        main()->close();
+        folder_->write("Settings.xml", "<Settings><xPath>//mine");
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        openWindows();
+        QVERIFY(main()->isVisible());
+        QVERIFY(toldAtStart_);
+        QCOMPARE(toldAtStart_->icon, QMessageBox::Warning);
+        QVERIFY2(toldAtStart_->text.contains("Settings.xml.unreadable-"), qPrintable(toldAtStart_->text));
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString());
+
+        // The close writes a fresh file; the one set aside stays, and the next start says nothing.
+        find<QPlainTextEdit>("memXPath")->setPlainText("//new");
+        restart();
+        QVERIFY(!toldAtStart_);
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//new"));
+        QCOMPARE(setAside("Settings.xml"), QStringList({"<Settings><xPath>//mine"}));
     }
 };
 

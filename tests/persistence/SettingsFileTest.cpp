@@ -8,21 +8,29 @@ namespace {
 
 using test::TempDir;
 
+// The settings a file that parsed gave.
+std::optional<Settings> Read(const std::filesystem::path& path) {
+    auto read = ReadSettings(path);
+    EXPECT_TRUE(read) << read.error().message;
+    return read ? *read : std::nullopt;
+}
+
 TEST(SettingsFileTest, ReadsValuesOrTheirDefaults) {
     TempDir folder;
-    EXPECT_FALSE(ReadSettings(folder.path() / "Settings.xml"));
+    auto none = ReadSettings(folder.path() / "Settings.xml");
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
 
-    auto defaults = ReadSettings(folder.write("broken.xml", "<Settings><WindowState>2"));
-    ASSERT_TRUE(defaults);
-    EXPECT_EQ(defaults->windowState, 0);
-    EXPECT_EQ(defaults->width, 800);
-    EXPECT_FALSE(defaults->left);
-    EXPECT_TRUE(defaults->files.empty());
+    const Settings defaults;
+    EXPECT_EQ(defaults.windowState, 0);
+    EXPECT_EQ(defaults.width, 800);
+    EXPECT_FALSE(defaults.left);
+    EXPECT_TRUE(defaults.files.empty());
 
-    auto read = ReadSettings(folder.write("s.xml", "<Settings><WindowState>7</WindowState><MainWidth>1024</MainWidth>"
-                                                   "<MainHeight>x</MainHeight><MainLeft>-5</MainLeft>"
-                                                   "<PageControlHeight>300</PageControlHeight>"
-                                                   "<xPath>//a</xPath><LastDir>/d</LastDir></Settings>"));
+    auto read = Read(folder.write("s.xml", "<Settings><WindowState>7</WindowState><MainWidth>1024</MainWidth>"
+                                           "<MainHeight>x</MainHeight><MainLeft>-5</MainLeft>"
+                                           "<PageControlHeight>300</PageControlHeight>"
+                                           "<xPath>//a</xPath><LastDir>/d</LastDir></Settings>"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->windowState, 0);
     EXPECT_EQ(read->width, 1024);
@@ -36,7 +44,7 @@ TEST(SettingsFileTest, ReadsValuesOrTheirDefaults) {
 
 TEST(SettingsFileTest, FilesAndColumnsAreFoundAnywhere) {
     TempDir folder;
-    auto read = ReadSettings(
+    auto read = Read(
         folder.write("s.xml", "<Other><WindowState>2</WindowState><x><Files><File Checked='0'>/a</File><File>/b</File>"
                               "<File Checked='True'>/c</File></Files></x><Columns><Column><Name>N</Name></Column>"
                               "<Column><xPath>@x</xPath><Name>M</Name></Column></Columns></Other>"));
@@ -82,8 +90,8 @@ TEST(SettingsFileTest, RoundTripsEverything) {
     written.lastDir = "/data/\xD0\xA4";
     written.columns = {{"A", "@a"}, {"", ""}, {"Cmp", "Count > 1 and Count < 9 & x"}};
     const auto path = folder.path() / "Settings.xml";
-    ASSERT_EQ(WriteSettings(path, written), "");
-    auto read = ReadSettings(path);
+    ASSERT_TRUE(WriteSettings(path, written));
+    auto read = Read(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->windowState, 2);
     EXPECT_EQ(read->width, 1000);
@@ -114,7 +122,9 @@ TEST(SettingsFileTest, RoundTripsEverything) {
 TEST(SettingsFileTest, AFailedWriteKeepsTheOldFile) {
     TempDir folder;
     folder.write("Settings.xml/keep", "x"); // a folder where the file should go
-    EXPECT_NE(WriteSettings(folder.path() / "Settings.xml", Settings{}), "");
+    const Status written = WriteSettings(folder.path() / "Settings.xml", Settings{});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, Error::Kind::Write);
     EXPECT_EQ(folder.read("Settings.xml/keep"), "x");
 }
 

@@ -137,7 +137,7 @@ TEST(XmlDocumentTest, BuildsSavesAndReadsBack) {
     root.appendElement("Empty");
     auto path = folder.path() / "out.xml";
     folder.write("out.xml", "previous");
-    ASSERT_EQ(built.save(path), "");
+    ASSERT_TRUE(built.save(path));
 
     Document read;
     ASSERT_TRUE(read.parseFile(path));
@@ -152,7 +152,7 @@ TEST(XmlDocumentTest, SaveIntoAMissingFolderSaysWhy) {
     TempDir folder;
     Document document;
     document.createRoot("a");
-    EXPECT_NE(document.save(folder.path() / "missing" / "out.xml"), "");
+    EXPECT_FALSE(document.save(folder.path() / "missing" / "out.xml"));
 }
 
 } // namespace

@@ -91,9 +91,9 @@ TEST(ResultTableTest, SavedTextHasCrLfLineBreaksEverywhere) {
     test::TempDir folder;
     ResultTable table = TableOf({{"one\ntwo", "\xD0\x96"}, {"x\r\ny", ""}});
     const auto path = folder.path() / "out.txt";
-    ASSERT_EQ(SaveAsText(path, table, AllQueryColumns(table)), "");
+    ASSERT_TRUE(SaveAsText(path, table, AllQueryColumns(table)));
     EXPECT_EQ(test::ReadFile(path), "one\r\ntwo\t\xD0\x96\t\r\nx\r\ny\t\t\r\n");
-    EXPECT_NE(SaveAsText(folder.path() / "missing" / "out.txt", table, AllQueryColumns(table)), "");
+    EXPECT_FALSE(SaveAsText(folder.path() / "missing" / "out.txt", table, AllQueryColumns(table)));
 }
 
 } // namespace

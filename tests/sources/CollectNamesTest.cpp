@@ -79,7 +79,7 @@ TEST(ScratchFileTest, ReadsBackAsTheClipboardTextWhateverItsDeclarationSays) {
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
         "<r><i n=\"\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C\">\xD1\x87\xD0\xB0\xD0\xB9</i></r>";
     auto scratch = folder.path() / "Temp.xml";
-    ASSERT_EQ(WriteScratchFile(scratch, clipboard), "");
+    ASSERT_TRUE(WriteScratchFile(scratch, clipboard));
 
     Query query;
     query.rowExpression = "//i";
@@ -98,7 +98,7 @@ TEST(ScratchFileTest, ReadsBackAsTheClipboardTextWhateverItsDeclarationSays) {
     EXPECT_EQ(names.attributes.names(), (Names{"n"}));
     EXPECT_EQ(names.elements.names(), (Names{"i", "r"}));
 
-    EXPECT_NE(WriteScratchFile(folder.path() / "missing" / "Temp.xml", "x"), "");
+    EXPECT_FALSE(WriteScratchFile(folder.path() / "missing" / "Temp.xml", "x"));
 }
 
 } // namespace
