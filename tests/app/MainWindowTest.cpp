@@ -45,8 +45,11 @@ private slots:
 
     void startsOnTheFilesPageWithNothingChosen() {
         QCOMPARE(main()->windowTitle(), QString("Quintarel v1.0"));
-        QCOMPARE(main()->size(), QSize(800, 600));
-        QCOMPARE(main()->minimumSize(), QSize(800, 500));
+        // Both sizes are outer ones, with the frame the window manager draws.
+        const QSize frame = main()->frameGeometry().size() - main()->size();
+        QVERIFY(!frame.isNull());
+        QCOMPARE(main()->frameGeometry().size(), QSize(800, 600));
+        QCOMPARE(main()->minimumSize() + frame, QSize(800, 500));
         QCOMPARE(find<QTabWidget>("PageControl")->currentIndex(), 0);
         QVERIFY(find<QRadioButton>("rbFile")->isChecked());
         QVERIFY(find<QRadioButton>("rbFile")->font().bold());

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -80,7 +81,7 @@ private slots:
         QCOMPARE(texts(find<QTreeWidget>("lvColumns"), 1), QStringList({"", "count(x) < 2 and y > 1"}));
         QVERIFY(action("AShowResult")->isEnabled());
         QVERIFY(find<QLabel>("lblAddColumn")->isHidden());
-        QCOMPARE(main()->size(), QSize(900, 640));
+        QCOMPARE(main()->frameGeometry().size(), QSize(900, 640)); // outer bounds, as they were stored
 
         restart();
         auto read = quintarel::ReadSettings(settingsFile());
@@ -90,6 +91,41 @@ private slots:
         QCOMPARE(QString::fromStdString(read->lastDir), QString("/somewhere"));
         QCOMPARE(read->columns.size(), std::size_t(2));
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString::fromUtf8("//i\n  [. = '\xC3\xA9']"));
+    }
+
+    void outerBoundsComeBackExactlyAtEveryStart() {
+        for (int start = 0; start < 3; ++start) {
+            QCOMPARE(main()->frameGeometry().size(), QSize(800, 600)); // the design size, frame included
+            restart();
+        }
+        main()->setGeometry(QRect(150, 120, 900, 640)); // the inner bounds
+        const QRect outer = main()->frameGeometry();
+        for (int start = 0; start < 3; ++start) {
+            restart();
+            QCOMPARE(main()->frameGeometry(), outer);
+        }
+        auto read = quintarel::ReadSettings(settingsFile());
+        QCOMPARE(QRect(*read->left, *read->top, read->width, read->height), outer);
+    }
+
+    void storedNumbersAreBroughtIntoRange() {
+        main()->close();
+        folder_->write("Settings.xml", "<Settings><WindowState>0</WindowState><MainWidth>2147483647</MainWidth>"
+                                       "<MainHeight>-2147483648</MainHeight><MainLeft>100000</MainLeft>"
+                                       "<MainTop>-100000</MainTop><PageControlHeight>-2147483648</PageControlHeight>"
+                                       "</Settings>");
+        openWindows();
+        const QRect screen = main()->screen()->availableGeometry();
+        QVERIFY2(screen.contains(main()->frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                          .arg(main()->frameGeometry().x())
+                                                                          .arg(main()->frameGeometry().y())
+                                                                          .arg(main()->frameGeometry().width())
+                                                                          .arg(main()->frameGeometry().height())));
+        QCOMPARE(main()->frameGeometry().width(), screen.width());
+        QCOMPARE(main()->frameGeometry().height(), 500); // the least height
+        QVERIFY(find<QTabWidget>("PageControl")->height() >= 0);
+        restart(); // and they stay so
+        QVERIFY(screen.contains(main()->frameGeometry()));
     }
 
     void aMaximizedWindowComesBackMaximized() {
