@@ -14,6 +14,7 @@
 #include "sources/XmlPreview.h"
 #include "ui/ActionBinding.h"
 #include "ui/Dialogs.h"
+#include "ui/EnterPressesButton.h"
 #include "ui/ExternalLinks.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
@@ -80,6 +81,7 @@ TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
     buildPopupMenus();
     connectActions();
     FormCreate();
+    ui::LetEnterPressFocusedButtons(this);
     qApp->installEventFilter(this);
 }
 

@@ -1,6 +1,7 @@
 #include "authoring/UColumn.h"
 
 #include "authoring/CompletionController.h"
+#include "ui/EnterPressesButton.h"
 #include "ui_UColumn.h"
 
 #include <QFontDatabase>
@@ -21,6 +22,7 @@ TfrmColumn::TfrmColumn(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     connect(ui->edtName, &QLineEdit::returnPressed, this, &QDialog::accept);
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::LetEnterPressFocusedButtons(this);
 }
 
 TfrmColumn::~TfrmColumn() = default;

@@ -1,5 +1,6 @@
 #include "persistence/UFavorites.h"
 
+#include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui_UFavorites.h"
 
@@ -24,6 +25,7 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
     connect(ui->lvQueries, &QTreeWidget::itemSelectionChanged, this, &TfrmFavorites::showDetails);
     connect(ui->lvQueries, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
     ui->lvQueries->installEventFilter(this);
+    ui::LetEnterPressFocusedButtons(this);
 
     FavoritesRead read = ReadFavorites(file_);
     for (const FavoriteQuery& query : read.queries)

@@ -1,6 +1,7 @@
 #include "results/UExport.h"
 
 #include "ui/Dialogs.h"
+#include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui_UExport.h"
 
@@ -16,6 +17,7 @@ TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmExport::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::LetEnterPressFocusedButtons(this);
 }
 
 TfrmExport::~TfrmExport() = default;

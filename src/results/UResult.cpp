@@ -3,6 +3,7 @@
 #include "results/ResultTableModel.h"
 #include "results/ResultText.h"
 #include "results/SkippedSourcesDialog.h"
+#include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
 #include "ui_UResult.h"
@@ -40,6 +41,7 @@ TfrmResult::TfrmResult(QWidget* parent)
             export_->Execute(grid(), true);
     });
     connect(ui->lblSkipped, &ui::LinkLabel::clicked, this, &TfrmResult::showSkipped);
+    ui::LetEnterPressFocusedButtons(this);
     // The window sees keys before the focused control.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);

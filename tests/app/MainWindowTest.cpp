@@ -265,6 +265,26 @@ private slots:
         QVERIFY(!resultShown);
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//i["));
     }
+
+    void enterPressesTheFocusedButton() {
+        showPage(1);
+        auto* functions = find<QPushButton>("btnFunctions");
+        functions->setFocus();
+        QTest::keyClick(functions, Qt::Key_Return);
+        QVERIFY(find<QWidget>("tvFunctions")->isVisible());
+        QTest::keyClick(find<QWidget>("tvFunctions"), Qt::Key_Escape);
+        QTest::keyClick(functions, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(find<QWidget>("tvFunctions")->isVisible());
+
+        // A button bound to an action runs it; one that is disabled does nothing.
+        showPage(2);
+        QVERIFY(!action("ADeleteColumn")->isEnabled());
+        QTest::keyClick(find<QPushButton>("btnDelCol"), Qt::Key_Return);
+        QVERIFY(!MessageBoxes::takeLastShown());
+        QVERIFY(WhileModal(
+            windows_->frmColumn.get(), [] {},
+            [&] { QTest::keyClick(find<QPushButton>("btnAddCol"), Qt::Key_Return); }));
+    }
 };
 
 QTEST_MAIN(MainWindowTest)

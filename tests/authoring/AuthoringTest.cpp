@@ -280,6 +280,25 @@ private slots:
         QCOMPARE(offered, QStringList({"Name", "Number"}));
         QCOMPARE(rows(), QStringList({"N=@Name/*"}));
     }
+
+    void enterPressesTheDialogsFocusedButton() {
+        withColumnDialog(
+            [&] {
+                inDialog<QLineEdit>("edtName")->setText("Kept");
+                QTest::keyClick(inDialog<QPushButton>("btnCancel"), Qt::Key_Return);
+                QVERIFY(!dialog()->isVisible());
+            },
+            [&] { action("AAddColumn")->trigger(); });
+        QCOMPARE(rows(), QStringList());
+        withColumnDialog(
+            [&] {
+                inDialog<QLineEdit>("edtName")->setText("Kept");
+                QTest::keyClick(inDialog<QPushButton>("btnOK"), Qt::Key_Enter, Qt::KeypadModifier);
+                QVERIFY(!dialog()->isVisible());
+            },
+            [&] { action("AAddColumn")->trigger(); });
+        QCOMPARE(rows(), QStringList({"Kept=*"}));
+    }
 };
 
 QTEST_MAIN(AuthoringTest)

@@ -156,12 +156,20 @@ private slots:
                 QTest::mouseClick(about->findChild<QLabel*>("lblMail"), Qt::LeftButton);
                 QTest::mouseClick(about->findChild<QLabel*>("lblSite"), Qt::LeftButton);
                 QTest::keyClick(about, Qt::Key_Escape); // no key closes it
+                QTest::keyClick(about, Qt::Key_Return);
                 QVERIFY(about->isVisible());
                 QTest::mouseClick(about->findChild<QPushButton*>("Button1"), Qt::LeftButton);
                 QVERIFY(!about->isVisible());
             },
             [&] { QTest::mouseClick(find<QLabel>("imgPellucor"), Qt::LeftButton); }));
         QCOMPARE(title, QString::fromUtf8("О программе"));
+        QVERIFY(WhileModal(
+            about,
+            [&] {
+                QTest::keyClick(about->findChild<QPushButton*>("Button1"), Qt::Key_Return); // pressed by Enter
+                QVERIFY(!about->isVisible());
+            },
+            [&] { QTest::mouseClick(find<QLabel>("imgPellucor"), Qt::LeftButton); }));
         auto opened = ExternalLinks::takeRecorded();
         QCOMPARE(opened.size(), std::size_t(2));
         QCOMPARE(opened[0].target, QString("mailto:support@example.com"));

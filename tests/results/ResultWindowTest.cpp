@@ -174,6 +174,12 @@ private slots:
 
     void copyModeWarnsWithoutColumnsAndKeepsOptions() {
         showRows({"a|1", "b|2"});
+        QGuiApplication::clipboard()->setText("old");
+        inExportDialog("btnCopy", [&] {
+            QTest::keyClick(inExport<QPushButton>("btnCancel"), Qt::Key_Return); // not the default "OK"
+            QVERIFY(!exporter()->isVisible());
+        });
+        QCOMPARE(clipboard(), QString("old"));
         inExportDialog("btnCopy", [&] {
             tickColumns({false, false, false});
             MessageBoxes::setNextAnswer(QMessageBox::Ok);
