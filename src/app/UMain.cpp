@@ -15,6 +15,7 @@
 #include "ui/ActionBinding.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
+#include "ui/ExpressionFont.h"
 #include "ui/ExternalLinks.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
@@ -198,6 +199,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::bindControls() {
+    ui->memXPath->setFont(ui::ExpressionFont());
     ui->imgPellucor->setPixmap(QPixmap(":/pictures/logo.png"));
     ui->imgPellucor->setFixedSize(180, 46);
     ui->imgPellucor->setAlignment(Qt::AlignCenter);

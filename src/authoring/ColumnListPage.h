@@ -45,9 +45,6 @@ signals:
     // Rows were deleted: the enabling rules are due.
     void changed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void AAddColumnExecute();
     void AEditColumnExecute();

@@ -2,18 +2,15 @@
 
 #include "authoring/CompletionController.h"
 #include "ui/EnterPressesButton.h"
+#include "ui/ExpressionFont.h"
 #include "ui_UColumn.h"
-
-#include <QFontDatabase>
 
 namespace quintarel {
 
 TfrmColumn::TfrmColumn(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmColumn>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(13);
-    ui->edtXPath->setFont(fixed);
+    ui->edtXPath->setFont(ui::ExpressionFont());
     completion_ = new CompletionController(
         ui->edtXPath, ui->lbCodeCompletion, [this](bool attributes) -> auto& {
             return attributes ? attributeNames_ : elementNames_;

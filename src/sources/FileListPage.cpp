@@ -2,6 +2,7 @@
 
 #include "sources/FileTime.h"
 #include "ui/Dialogs.h"
+#include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
@@ -30,7 +31,7 @@ FileListPage::FileListPage(QWidget* window, const FileListControls& controls)
     connect(controls_.uncheckSelected, &QAction::triggered, this, [this] { setCheckMarks(true, Qt::Unchecked); });
     connect(controls_.files, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
     connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
-    connect(controls_.list, &QTreeWidget::itemDoubleClicked, this, &FileListPage::previewRequested);
+    ui::OnDoubleClick(controls_.list, [this] { emit previewRequested(); });
     controls_.list->installEventFilter(this);
 }
 

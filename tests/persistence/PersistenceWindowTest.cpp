@@ -4,7 +4,9 @@
 #include "ui/Dialogs.h"
 #include "ui/MessageBoxes.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -18,6 +20,10 @@ class PersistenceWindowTest : public QObject, public quintarel::test::WindowFixt
     Q_OBJECT
 
 private:
+    static bool FixedWidth(const QWidget* editor) {
+        const QFontMetrics metrics(editor->font());
+        return metrics.horizontalAdvance("iiii") == metrics.horizontalAdvance("MMMM");
+    }
     quintarel::TfrmFavorites* favorites() const { return windows_->frmFavorites.get(); }
     QTreeWidget* queries() const { return favorites()->findChild<QTreeWidget*>("lvQueries"); }
     std::filesystem::path settingsFile() const { return folder_->path() / "Settings.xml"; }
@@ -184,6 +190,43 @@ private slots:
             favorites(), [&] { QTest::mouseClick(favorites()->findChild<QPushButton*>("btnClose"), Qt::LeftButton); },
             [&] { action("AShowFavorites")->trigger(); }));
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("kept"));
+    }
+
+    void theFavoritesWindowsLayoutAndFonts() {
+        addFavorite("One");
+        QVERIFY(WhileModal(
+            favorites(),
+            [&] {
+                QCOMPARE(favorites()->size(), QSize(600, 500));
+                for (const char* name : {"btnSelect", "btnDelete", "btnClose"}) {
+                    auto* button = favorites()->findChild<QPushButton*>(name);
+                    QCOMPARE(button->size(), QSize(81, 25));
+                    QCOMPARE(favorites()->width() - button->mapTo(favorites(), QPoint(button->width(), 0)).x(), 8);
+                }
+                auto* panel = favorites()->findChild<QWidget*>("Panel1");
+                QCOMPARE(panel->x(), 8);
+                QVERIFY2(panel->width() >= 600 - 8 - 8 - 81 - 12, qPrintable(QString::number(panel->width())));
+                QVERIFY(FixedWidth(favorites()->findChild<QPlainTextEdit*>("memQuery")));
+            },
+            [&] { action("AShowFavorites")->trigger(); }));
+        QVERIFY(FixedWidth(find<QPlainTextEdit>("memXPath")));
+        QVERIFY(FixedWidth(windows_->frmColumn->findChild<QLineEdit*>("edtXPath")));
+    }
+
+    void aDoubleClickBelowTheQueriesSelectsAsEnterDoes() {
+        find<QPlainTextEdit>("memXPath")->setPlainText("//Saved");
+        addFavorite("One");
+        find<QPlainTextEdit>("memXPath")->setPlainText("other");
+        QVERIFY(WhileModal(
+            favorites(),
+            [&] {
+                const QRect row = queries()->visualItemRect(queries()->topLevelItem(0));
+                QTest::mouseDClick(queries()->viewport(), Qt::LeftButton, {},
+                                   QPoint(row.center().x(), row.bottom() + 60));
+                QVERIFY(!favorites()->isVisible());
+            },
+            [&] { action("AShowFavorites")->trigger(); }));
+        QCOMPARE(favorites()->result(), int(QDialog::Accepted));
     }
 
     void deletingAsksAndRenumbers() {

@@ -150,6 +150,13 @@ private slots:
         QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(a));
+
+        // Below the rows as well (the selected "b", or with the selection cleared the last of the
+        // first eleven, which is "b" too).
+        files()->clearSelection();
+        files()->topLevelItem(1)->setSelected(true);
+        QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.bottom() + 60));
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(b));
     }
 
     void namesComeFromTheFirstElevenEntries() {
