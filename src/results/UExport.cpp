@@ -87,8 +87,9 @@ void TfrmExport::btnOKClick() {
         return;
     }
     const bool asText = ui->rbText->isChecked();
-    const QString file =
-        ui::Dialogs::saveFileName(this, asText ? "Text files (*.txt)" : "XML files (*.xml)", asText ? "txt" : "xml");
+    const QString file = ui::Dialogs::saveFileName(
+        this, asText ? ui::FileFilter{"Text files (*.txt)", "*.txt"} : ui::FileFilter{"XML files (*.xml)", "*.xml"},
+        asText ? "txt" : "xml");
     if (file.isEmpty() || !asText) // no XML format exists: nothing is written and the dialog stays
         return;
     if (std::string reason = SaveAsText(file.toStdString(), *source_.table, options(selectedOnly)); !reason.empty()) {

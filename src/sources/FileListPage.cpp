@@ -16,7 +16,8 @@
 namespace quintarel {
 namespace {
 
-const char* const kOpenFilter = "All files (*.*);;XML files (*.xml);;Microsoft reports (*.rdl)";
+const QList<ui::FileFilter> kOpenFilters{
+    {"All files (*.*)", "*"}, {"XML files (*.xml)", "*.xml"}, {"Microsoft reports (*.rdl)", "*.rdl"}};
 
 } // namespace
 
@@ -44,7 +45,7 @@ char FileListPage::TimeSeparator() {
 }
 
 void FileListPage::AAddFileExecute() {
-    const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, kOpenFilter, "xml");
+    const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, kOpenFilters, "xml");
     if (chosen.isEmpty())
         return;
     AddFiles(chosen);
