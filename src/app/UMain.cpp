@@ -253,6 +253,8 @@ void TfrmMain::buildPages() {
     connect(preview_, &PreviewPane::namesChanged, this, [this] {
         elementSource_ = CompletionSource(elementNames().names());
         attributeSource_ = CompletionSource(attributeNames().names());
+        completion_->namesChanged();
+        columns_->namesChanged();
     });
     connect(columns_, &ColumnListPage::changed, this, &TfrmMain::UpdateControlStates);
     connect(fileList_, &FileListPage::changed, this, &TfrmMain::UpdateControlStates);

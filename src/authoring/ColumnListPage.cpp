@@ -30,12 +30,21 @@ QTreeWidgetItem* ColumnListPage::firstSelected() const {
     return nullptr;
 }
 
+void ColumnListPage::giveNamesToDialog() {
+    const auto [elements, attributes] = names_();
+    dialog_->SetNameLists(&elements->names(), &attributes->names());
+}
+
 int ColumnListPage::editInDialog(QString& name, QString& xpath) {
     if (dialog_ == nullptr)
         return QDialog::Rejected;
-    const auto [elements, attributes] = names_();
-    dialog_->SetNameLists(&elements->names(), &attributes->names());
+    giveNamesToDialog();
     return dialog_->EditValues(name, xpath);
+}
+
+void ColumnListPage::namesChanged() {
+    if (dialog_ != nullptr && dialog_->isVisible())
+        giveNamesToDialog();
 }
 
 QTreeWidgetItem* ColumnListPage::AppendColumn(const QString& name, const QString& xpath) {

@@ -29,6 +29,7 @@ void TfrmColumn::SetNameLists(const std::vector<std::string>* elements, const st
         elementNames_ = CompletionSource(*elements);
     if (attributes != nullptr)
         attributeNames_ = CompletionSource(*attributes);
+    completion_->namesChanged();
 }
 
 int TfrmColumn::EditValues(QString& name, QString& xpath) {
