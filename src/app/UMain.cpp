@@ -6,6 +6,7 @@
 #include "authoring/FunctionPicker.h"
 #include "persistence/SettingsFile.h"
 #include "persistence/UFavorites.h"
+#include "results/RunErrorText.h"
 #include "results/RunWithProgress.h"
 #include "results/UResult.h"
 #include "sources/FileListPage.h"
@@ -402,15 +403,16 @@ void TfrmMain::handleWindowKey(int key) {
 void TfrmMain::AShowResultExecute() {
     if (result_ == nullptr)
         return;
+    const Query query = currentQuery();
     std::optional<FinishedRun> run;
     {
         ui::WaitCursor wait;
-        run = RunWithProgress(this, currentQuery());
+        run = RunWithProgress(this, query);
     }
     if (!run)
         return; // cancelled: the previous result stays as it was
     if (run->report.error) {
-        ui::MessageBoxes::showError(this, QString::fromStdString(run->report.error->describe()));
+        ui::MessageBoxes::showError(this, QString::fromStdString(DescribeRunError(*run->report.error, query)));
         return;
     }
     result_->adopt(std::move(run->table), run->report);

@@ -261,9 +261,19 @@ private slots:
         auto shown = MessageBoxes::takeLastShown();
         QVERIFY(shown);
         QCOMPARE(shown->icon, QMessageBox::Critical);
-        QCOMPARE(shown->text, QString("Invalid expression at character 5 of the expression \"//i[\"."));
+        QCOMPARE(shown->text, QString("Row expression: Invalid expression at character 5 of the expression \"//i[\"."));
         QVERIFY(!resultShown);
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//i["));
+
+        find<QPlainTextEdit>("memXPath")->setPlainText("//i");
+        addColumn("Count", "count(");
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        QVERIFY(!WhileModal(
+            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
+        shown = MessageBoxes::takeLastShown();
+        QVERIFY(shown);
+        QVERIFY2(shown->text.startsWith("Column \"Count\": ") && shown->text.contains("character"),
+                 qPrintable(shown->text));
     }
 
     void enterPressesTheFocusedButton() {
