@@ -1,5 +1,7 @@
 #include "results/RunWithProgress.h"
 
+#include "ui/WaitCursor.h"
+
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -42,6 +44,7 @@ public:
             cancel_->setEnabled(false);
             cancel_->setText(tr("Cancelling ..."));
         });
+        ui::ShowArrowOver(this);
         connect(&refresh_, &QTimer::timeout, this, &RunProgressDialog::refresh);
         refresh_.start(kRefreshMs);
         refresh();
