@@ -1,5 +1,6 @@
 #include "about/UAbout.h"
 
+#include "ui/EnterPressesButton.h"
 #include "ui/ExternalLinks.h"
 #include "ui_UAbout.h"
 
@@ -25,6 +26,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
             [this] { ui::ExternalLinks::openUrl(QUrl("mailto:" + ui->lblMail->text())); });
     connect(ui->lblSite, &ui::LinkLabel::clicked, this,
             [this] { ui::ExternalLinks::openUrl(QUrl("http://" + ui->lblSite->text())); });
+    ui::LetEnterPressFocusedButtons(this);
 }
 
 TfrmAbout::~TfrmAbout() = default;

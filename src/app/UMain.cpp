@@ -6,6 +6,7 @@
 #include "authoring/FunctionPicker.h"
 #include "persistence/SettingsFile.h"
 #include "persistence/UFavorites.h"
+#include "results/RunErrorText.h"
 #include "results/RunWithProgress.h"
 #include "results/UResult.h"
 #include "sources/FileListPage.h"
@@ -14,6 +15,8 @@
 #include "sources/XmlPreview.h"
 #include "ui/ActionBinding.h"
 #include "ui/Dialogs.h"
+#include "ui/EnterPressesButton.h"
+#include "ui/ExpressionFont.h"
 #include "ui/ExternalLinks.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
@@ -24,7 +27,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QWindow>
 
+#include <algorithm>
 #include <exception>
 
 // Pictures are compiled into the static library; this reference keeps them in the program.
@@ -37,6 +42,12 @@ namespace {
 
 enum Page { kPageFiles = 0, kPageQuery = 1, kPageColumns = 2 };
 
+// The window's design size and its least size, both with the frame.
+constexpr int kOuterWidth = 800;
+constexpr int kOuterHeight = 600;
+constexpr int kOuterMinimumWidth = 800;
+constexpr int kOuterMinimumHeight = 500;
+
 void SetBold(QWidget* widget, bool bold) {
     QFont font = widget->font();
     font.setBold(bold);
@@ -45,6 +56,19 @@ void SetBold(QWidget* widget, bool bold) {
 
 bool AnySelected(const QTreeWidget* list) {
     return !list->selectedItems().isEmpty();
+}
+
+// The available areas of the screens (without panels and docks), the primary screen's first.
+std::vector<Bounds> AvailableAreas() {
+    std::vector<Bounds> areas;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    std::stable_partition(screens.begin(), screens.end(),
+                          [](const QScreen* screen) { return screen == QGuiApplication::primaryScreen(); });
+    for (const QScreen* screen : screens) {
+        const QRect area = screen->availableGeometry();
+        areas.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    return areas;
 }
 
 } // namespace
@@ -59,6 +83,7 @@ TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
     buildPopupMenus();
     connectActions();
     FormCreate();
+    ui::LetEnterPressFocusedButtons(this);
     qApp->installEventFilter(this);
 }
 
@@ -74,7 +99,50 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate() {
     ui->PageControl->setCurrentIndex(kPageFiles);
     UpdateControlStates();
+    awaitingFrame_ = StoredBounds{kOuterWidth, kOuterHeight, std::nullopt, std::nullopt};
     restoreSettings();
+}
+
+FrameMargins TfrmMain::frame() const {
+    const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    return {margins.left(), margins.top(), margins.right(), margins.bottom()};
+}
+
+void TfrmMain::keepOuterMinimum(const FrameMargins& margins) {
+    setMinimumSize(std::max(1, kOuterMinimumWidth - margins.left - margins.right),
+                   std::max(1, kOuterMinimumHeight - margins.top - margins.bottom));
+}
+
+WindowPlacement TfrmMain::placeOuter(const StoredBounds& bounds) {
+    const FrameMargins margins = frame();
+    const WindowPlacement placement =
+        PlaceWindow(bounds, margins, AvailableAreas(), kOuterMinimumWidth, kOuterMinimumHeight);
+    keepOuterMinimum(margins);
+    resize(placement.clientWidth, placement.clientHeight);
+    move(placement.outer.left, placement.outer.top); // a window's position is its frame's
+    return placement;
+}
+
+bool TfrmMain::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    const QEvent::Type type = event->type();
+    if (awaitingFrame_ && isVisible() && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
+        frameArrived();
+    return handled;
+}
+
+void TfrmMain::frameArrived() {
+    const FrameMargins margins = frame();
+    if (margins.isNull())
+        return; // not known yet, or no frame at all: then the bounds are right as they are
+    StoredBounds bounds = *std::exchange(awaitingFrame_, std::nullopt);
+    if (windowState() != Qt::WindowNoState) {
+        keepOuterMinimum(margins); // the normal bounds stay those of the design
+        return;
+    }
+    bounds.left = bounds.left.value_or(frameGeometry().left());
+    bounds.top = bounds.top.value_or(frameGeometry().top());
+    placeOuter(bounds);
 }
 
 void TfrmMain::restoreSettings() {
@@ -87,14 +155,13 @@ void TfrmMain::restoreSettings() {
         return;
     if (settings->pageControlHeight) {
         const int total = ui->Splitter1->height();
-        ui->Splitter1->setSizes({*settings->pageControlHeight, std::max(0, total - *settings->pageControlHeight)});
+        const int page = std::max(0, ClampToScreenRange(*settings->pageControlHeight));
+        ui->Splitter1->setSizes({page, std::max(0, total - page)});
     }
     if (settings->windowState == 0) {
-        const QSize size(std::max(settings->width, minimumWidth()), std::max(settings->height, minimumHeight()));
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        resize(size);
-        move(settings->left.value_or((screen.width() - size.width()) / 2),
-             settings->top.value_or((screen.height() - size.height()) / 2));
+        // Placed now as if there were no frame, and again once the frame is known.
+        const Bounds outer = placeOuter({settings->width, settings->height, settings->left, settings->top}).outer;
+        awaitingFrame_ = StoredBounds{outer.width, outer.height, outer.left, outer.top};
     } else {
         setWindowState(settings->windowState == 2 ? Qt::WindowMaximized : Qt::WindowMinimized);
     }
@@ -137,6 +204,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::bindControls() {
+    ui->memXPath->setFont(ui::ExpressionFont());
     ui->imgPellucor->setPixmap(QPixmap(":/pictures/logo.png"));
     ui->imgPellucor->setFixedSize(180, 46);
     ui->imgPellucor->setAlignment(Qt::AlignCenter);
@@ -190,6 +258,8 @@ void TfrmMain::buildPages() {
     connect(preview_, &PreviewPane::namesChanged, this, [this] {
         elementSource_ = CompletionSource(elementNames().names());
         attributeSource_ = CompletionSource(attributeNames().names());
+        completion_->namesChanged();
+        columns_->namesChanged();
     });
     connect(columns_, &ColumnListPage::changed, this, &TfrmMain::UpdateControlStates);
     connect(fileList_, &FileListPage::changed, this, &TfrmMain::UpdateControlStates);
@@ -337,15 +407,16 @@ void TfrmMain::handleWindowKey(int key) {
 void TfrmMain::AShowResultExecute() {
     if (result_ == nullptr)
         return;
+    const Query query = currentQuery();
     std::optional<FinishedRun> run;
     {
         ui::WaitCursor wait;
-        run = RunWithProgress(this, currentQuery());
+        run = RunWithProgress(this, query);
     }
     if (!run)
         return; // cancelled: the previous result stays as it was
     if (run->report.error) {
-        ui::MessageBoxes::showError(this, QString::fromStdString(run->report.error->describe()));
+        ui::MessageBoxes::showError(this, QString::fromStdString(DescribeRunError(*run->report.error, query)));
         return;
     }
     result_->adopt(std::move(run->table), run->report);

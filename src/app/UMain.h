@@ -2,12 +2,14 @@
 
 #include "app/ProgramFiles.h"
 #include "authoring/Completion.h"
+#include "persistence/WindowPlacement.h"
 #include "query/Query.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QMenu;
@@ -50,6 +52,7 @@ public:
     const NameList& attributeNames() const;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -64,6 +67,14 @@ private:
 
     void restoreSettings();
     void saveSettings();
+    // The frame the window manager drew around the window; none until it is known.
+    FrameMargins frame() const;
+    // The minimum size is an outer one: the client's follows the frame.
+    void keepOuterMinimum(const FrameMargins& margins);
+    // Gives the window these outer bounds, brought onto a screen, with the frame as it is known.
+    WindowPlacement placeOuter(const StoredBounds& bounds);
+    // Places the window again once its frame is known.
+    void frameArrived();
     void AShowResultExecute();
     void AAddToFavoritesExecute();
     void lblDemoClick();
@@ -92,6 +103,9 @@ private:
     // The names prepared for completion, rebuilt whenever the preview gathers new ones.
     CompletionSource elementSource_;
     CompletionSource attributeSource_;
+    // The outer bounds to give the window once the window manager has framed it (it tells the
+    // frame only after the window is shown); no place: where the window manager put it.
+    std::optional<StoredBounds> awaitingFrame_;
 };
 
 } // namespace quintarel

@@ -7,7 +7,6 @@
 int main(int argc, char** argv) {
     quintarel::TuneAllocatorForDocuments();
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName("Quintarel");
     // The services the windows use exist before the first window and go after the last one.
     quintarel::xml::XmlServices services;
     const auto files = quintarel::ProgramFiles::In(QApplication::applicationDirPath().toStdString());

@@ -2,10 +2,10 @@
 
 #include "authoring/UColumn.h"
 #include "sources/NameList.h"
+#include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -20,16 +20,7 @@ ColumnListPage::ColumnListPage(QWidget* window, const ColumnListControls& contro
     connect(controls_.deleteColumn, &QAction::triggered, this, &ColumnListPage::ADeleteColumnExecute);
     connect(controls_.moveUp, &QAction::triggered, this, [this] { moveFirstSelected(-1); });
     connect(controls_.moveDown, &QAction::triggered, this, [this] { moveFirstSelected(1); });
-    controls_.list->viewport()->installEventFilter(this);
-}
-
-bool ColumnListPage::eventFilter(QObject* watched, QEvent* event) {
-    // A double-click anywhere in the list, on a row or below the last one.
-    if (watched == controls_.list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        lvColumnsDblClick();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
+    ui::OnDoubleClick(controls_.list, [this] { lvColumnsDblClick(); });
 }
 
 QTreeWidgetItem* ColumnListPage::firstSelected() const {
@@ -39,12 +30,21 @@ QTreeWidgetItem* ColumnListPage::firstSelected() const {
     return nullptr;
 }
 
+void ColumnListPage::giveNamesToDialog() {
+    const auto [elements, attributes] = names_();
+    dialog_->SetNameLists(&elements->names(), &attributes->names());
+}
+
 int ColumnListPage::editInDialog(QString& name, QString& xpath) {
     if (dialog_ == nullptr)
         return QDialog::Rejected;
-    const auto [elements, attributes] = names_();
-    dialog_->SetNameLists(&elements->names(), &attributes->names());
+    giveNamesToDialog();
     return dialog_->EditValues(name, xpath);
+}
+
+void ColumnListPage::namesChanged() {
+    if (dialog_ != nullptr && dialog_->isVisible())
+        giveNamesToDialog();
 }
 
 QTreeWidgetItem* ColumnListPage::AppendColumn(const QString& name, const QString& xpath) {

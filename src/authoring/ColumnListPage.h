@@ -41,12 +41,12 @@ public:
     // Appends a column; refuses (and returns none for) an empty name.
     QTreeWidgetItem* AppendColumn(const QString& name, const QString& xpath);
 
+    // The main window's names changed: a column dialog that is open takes them at once.
+    void namesChanged();
+
 signals:
     // Rows were deleted: the enabling rules are due.
     void changed();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void AAddColumnExecute();
@@ -56,6 +56,7 @@ private:
     void lvColumnsDblClick();
     QTreeWidgetItem* firstSelected() const;
     int editInDialog(QString& name, QString& xpath);
+    void giveNamesToDialog();
 
     QWidget* window_;
     ColumnListControls controls_;

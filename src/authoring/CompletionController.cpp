@@ -36,6 +36,18 @@ bool CompletionController::isOpen() const {
 
 void CompletionController::close() {
     list_->hide();
+    wanted_.reset();
+}
+
+void CompletionController::namesChanged() {
+    if (!isOpen()) {
+        model_->fill(nullptr, {}); // its entries counted in the old names
+        if (wanted_ && editor_->hasFocus())
+            ShowCompletion(*wanted_);
+        if (!isOpen())
+            return;
+    }
+    FilterCompletion();
 }
 
 QString CompletionController::textBeforeCaret() const {
@@ -63,6 +75,8 @@ bool CompletionController::eventFilter(QObject* watched, QEvent* event) {
             return true;
         return character(key->text(), key->key());
     }
+    if (event->type() == QEvent::FocusOut)
+        wanted_.reset();
     if (event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Tab && key != Qt::Key_Backtab && isOpen())
@@ -73,6 +87,7 @@ bool CompletionController::eventFilter(QObject* watched, QEvent* event) {
 
 bool CompletionController::keyDown(int key, bool textEmpty) {
     if (IsEnter(key)) {
+        wanted_.reset();
         if (!isOpen())
             return false;
         AcceptCompletion();
@@ -109,8 +124,11 @@ bool CompletionController::character(const QString& text, int key) {
 
 void CompletionController::ShowCompletion(bool attributes) {
     const CompletionSource& source = names_(attributes);
-    if (source.empty())
+    if (source.empty()) {
+        wanted_ = attributes;
         return;
+    }
+    wanted_.reset();
     model_->fill(&source, source.filter({}));
     select(0);
 

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QListView;
 class QWidget;
@@ -26,6 +27,10 @@ public:
 
     bool isOpen() const;
     void close();
+
+    // The names changed (they arrive in the background): an open list shows the new ones, and a
+    // list asked for while there were no names opens now, while the editor has the focus.
+    void namesChanged();
 
     void ShowCompletion(bool attributes);
     void FilterCompletion();
@@ -51,6 +56,9 @@ private:
     QListView* list_;
     NameSource names_;
     CompletionModel* model_;
+    // Which names were asked for while there were none (true: attributes), until the editor
+    // loses the focus or Enter or Escape is pressed.
+    std::optional<bool> wanted_;
 };
 
 } // namespace quintarel

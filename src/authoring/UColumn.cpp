@@ -1,18 +1,16 @@
 #include "authoring/UColumn.h"
 
 #include "authoring/CompletionController.h"
+#include "ui/EnterPressesButton.h"
+#include "ui/ExpressionFont.h"
 #include "ui_UColumn.h"
-
-#include <QFontDatabase>
 
 namespace quintarel {
 
 TfrmColumn::TfrmColumn(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmColumn>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(13);
-    ui->edtXPath->setFont(fixed);
+    ui->edtXPath->setFont(ui::ExpressionFont());
     completion_ = new CompletionController(
         ui->edtXPath, ui->lbCodeCompletion, [this](bool attributes) -> auto& {
             return attributes ? attributeNames_ : elementNames_;
@@ -21,6 +19,7 @@ TfrmColumn::TfrmColumn(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     connect(ui->edtName, &QLineEdit::returnPressed, this, &QDialog::accept);
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::LetEnterPressFocusedButtons(this);
 }
 
 TfrmColumn::~TfrmColumn() = default;
@@ -30,6 +29,7 @@ void TfrmColumn::SetNameLists(const std::vector<std::string>* elements, const st
         elementNames_ = CompletionSource(*elements);
     if (attributes != nullptr)
         attributeNames_ = CompletionSource(*attributes);
+    completion_->namesChanged();
 }
 
 int TfrmColumn::EditValues(QString& name, QString& xpath) {

@@ -24,7 +24,8 @@ public:
     explicit TfrmColumn(QWidget* parent = nullptr);
     ~TfrmColumn() override;
 
-    // Copies of the names the completion offers; a list not given keeps the copy it has.
+    // Copies of the names the completion offers; a list not given keeps the copy it has. While the
+    // dialog is open its completion takes the new names at once.
     void SetNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes);
     // Opens modally with exactly these values and hands back what the edits hold when it closes,
     // whatever the result. Returns QDialog::Accepted for OK.

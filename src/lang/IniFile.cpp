@@ -8,23 +8,24 @@ namespace {
 
 constexpr std::size_t kLongestValue = 2047;
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    }
-    return true;
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
 }
 
-std::string_view Trim(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(" \t\r");
+std::string_view Trim(std::string_view text, std::string_view blanks) {
+    const std::size_t begin = text.find_first_not_of(blanks);
     if (begin == std::string_view::npos)
         return {};
-    return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+    return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
+
+// Around names TABs are blanks too; around values they are kept, since a TAB pair is a line break.
+constexpr std::string_view kNameBlanks = " \t";
+constexpr std::string_view kValueBlanks = " ";
 
 // The first `count` characters of UTF-8 text, never splitting a character.
 std::string_view Characters(std::string_view text, std::size_t count) {
@@ -41,6 +42,16 @@ std::string_view Characters(std::string_view text, std::size_t count) {
 
 } // namespace
 
+std::string IniSection::valueOf(std::string_view key) const {
+    const auto found = byFoldedKey_.find(Folded(key));
+    return found == byFoldedKey_.end() ? std::string() : pairs_[found->second].second;
+}
+
+void IniSection::add(const std::string& key, const std::string& value) {
+    if (byFoldedKey_.emplace(Folded(key), pairs_.size()).second)
+        pairs_.emplace_back(key, value);
+}
+
 IniFile IniFile::Parse(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
@@ -49,22 +60,26 @@ IniFile IniFile::Parse(std::string_view text) {
     bool inSection = false;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view line = Trim(text.substr(0, end));
+        std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        const std::string_view content = Trim(line, kNameBlanks);
+        if (content.empty() || content[0] == ';' || content[0] == '#')
             continue;
-        if (line.front() == '[') {
-            if (line.back() != ']')
+        if (content[0] == '[') {
+            const std::size_t close = content.find(']');
+            if (close == std::string_view::npos)
                 continue;
-            section = std::string(Trim(line.substr(1, line.size() - 2)));
+            section = Folded(Trim(content.substr(1, close - 1), kNameBlanks));
             inSection = true;
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (!inSection || equals == std::string_view::npos || equals == 0)
+        if (!inSection || equals == std::string_view::npos)
             continue;
-        std::string_view key = Trim(line.substr(0, equals));
-        std::string_view value = Trim(line.substr(equals + 1));
+        const std::string_view key = Trim(line.substr(0, equals), kNameBlanks);
+        std::string_view value = Trim(line.substr(equals + 1), kValueBlanks);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         if (!key.empty())
@@ -82,25 +97,13 @@ std::optional<IniFile> IniFile::Read(const std::filesystem::path& path) {
     return Parse(text.str());
 }
 
-std::vector<std::pair<std::string, std::string>> IniFile::section(std::string_view name) const {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const Entry& entry : entries_) {
-        if (!SameName(entry.section, name))
-            continue;
-        bool seen = false;
-        for (const auto& pair : pairs)
-            seen = seen || SameName(pair.first, entry.key);
-        if (!seen)
-            pairs.emplace_back(entry.key, entry.value);
-    }
-    return pairs;
-}
-
-std::string IniFile::valueOf(const std::vector<std::pair<std::string, std::string>>& pairs, std::string_view key) {
-    for (const auto& [name, value] : pairs)
-        if (SameName(name, key))
-            return value;
-    return {};
+IniSection IniFile::section(std::string_view name) const {
+    const std::string folded = Folded(name);
+    IniSection found;
+    for (const Entry& entry : entries_)
+        if (entry.section == folded)
+            found.add(entry.key, entry.value);
+    return found;
 }
 
 std::string ExpandDoubleTabs(std::string_view value) {

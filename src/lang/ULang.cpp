@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -56,6 +57,20 @@ void ApplyComponent(QObject* component, const IniSection& section) {
     }
 }
 
+// Applies the section to the named objects below `owner`, depth first. Another window found there
+// (a dialog Qt parents to this one) is not one of its components and keeps its own texts; a pop-up
+// menu is part of the window it pops up from.
+void ApplyToComponents(const QObject* owner, const IniSection& section) {
+    for (QObject* component : owner->children()) {
+        auto* widget = qobject_cast<QWidget*>(component);
+        if (widget != nullptr && widget->isWindow() && qobject_cast<QMenu*>(widget) == nullptr)
+            continue;
+        if (!component->objectName().isEmpty())
+            ApplyComponent(component, section);
+        ApplyToComponents(component, section);
+    }
+}
+
 } // namespace
 
 bool ComponentText(const QObject* component, const IniSection& section, std::string_view suffix, QString& value) {
@@ -63,7 +78,7 @@ bool ComponentText(const QObject* component, const IniSection& section, std::str
     if (qobject_cast<const QAbstractButton*>(component) != nullptr && ui::IsBoundToAction(component))
         return false;
     const std::string key = component->objectName().toStdString() + "__" + std::string(suffix);
-    value = QString::fromStdString(ExpandDoubleTabs(IniFile::valueOf(section, key)));
+    value = QString::fromStdString(ExpandDoubleTabs(section.valueOf(key)));
     return !value.isEmpty();
 }
 
@@ -83,11 +98,9 @@ void ApplyStrings(const std::vector<NamedWindow>& windows, const std::filesystem
         const IniSection section = file->section(entry.name);
         if (section.empty())
             continue;
-        if (const std::string title = IniFile::valueOf(section, "__Caption"); !title.empty())
+        if (const std::string title = section.valueOf("__Caption"); !title.empty())
             entry.window->setWindowTitle(QString::fromStdString(title));
-        for (QObject* component : entry.window->findChildren<QObject*>())
-            if (!component->objectName().isEmpty())
-                ApplyComponent(component, section);
+        ApplyToComponents(entry.window, section);
     }
 }
 

@@ -19,8 +19,6 @@ struct NamedWindow {
     QWidget* window;
 };
 
-using IniSection = std::vector<std::pair<std::string, std::string>>;
-
 // Applies the strings file, when there is one, to the windows in order (never the About box).
 void ApplyStringsFile(const std::vector<NamedWindow>& windows, const std::filesystem::path& path);
 

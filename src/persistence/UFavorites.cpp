@@ -1,9 +1,11 @@
 #include "persistence/UFavorites.h"
 
+#include "ui/EnterPressesButton.h"
+#include "ui/ExpressionFont.h"
+#include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
 #include "ui_UFavorites.h"
 
-#include <QFontDatabase>
 #include <QKeyEvent>
 
 namespace quintarel {
@@ -11,9 +13,7 @@ namespace quintarel {
 TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmFavorites>()), file_(std::move(favoritesFile)) {
     ui->setupUi(this);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(13);
-    ui->memQuery->setFont(fixed);
+    ui->memQuery->setFont(ui::ExpressionFont());
     ui->lvQueries->header()->resizeSection(0, 30);
     ui->lvColumns->header()->resizeSection(0, 150);
     ui->Splitter1->setStretchFactor(0, 1);
@@ -22,8 +22,9 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->btnDelete, &QPushButton::clicked, this, &TfrmFavorites::btnDeleteClick);
     connect(ui->lvQueries, &QTreeWidget::itemSelectionChanged, this, &TfrmFavorites::showDetails);
-    connect(ui->lvQueries, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    ui::OnDoubleClick(ui->lvQueries, [this] { accept(); });
     ui->lvQueries->installEventFilter(this);
+    ui::LetEnterPressFocusedButtons(this);
 
     const Expected<std::vector<FavoriteQuery>> read = ReadFavorites(file_);
     if (!read)

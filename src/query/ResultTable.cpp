@@ -92,21 +92,39 @@ std::string_view ResultTable::storedIn(const std::string& text, std::uint32_t in
     return std::string_view(text).substr(begin, ends[index] - begin);
 }
 
-void ResultTable::sortByGridColumn(std::size_t gridColumn, bool ascending) {
+std::vector<bool> ResultTable::marksByStoredRow(const std::vector<bool>* marks) const {
+    std::vector<bool> byStoredRow(numbers_.size(), false);
+    if (marks != nullptr)
+        for (std::size_t row = 0; row < order_.size() && row < marks->size(); ++row)
+            byStoredRow[order_[row]] = (*marks)[row];
+    return byStoredRow;
+}
+
+void ResultTable::marksInDisplayOrder(const std::vector<bool>& byStoredRow, std::vector<bool>* marks) const {
+    if (marks == nullptr)
+        return;
+    marks->assign(order_.size(), false);
+    for (std::size_t row = 0; row < order_.size(); ++row)
+        (*marks)[row] = byStoredRow[order_[row]];
+}
+
+void ResultTable::sortByGridColumn(std::size_t gridColumn, bool ascending, std::vector<bool>* marks) {
+    const std::vector<bool> marked = marksByStoredRow(marks);
     if (gridColumn == 0) {
         std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
             return ascending ? numbers_[a] < numbers_[b] : numbers_[b] < numbers_[a];
         });
-        return;
+    } else {
+        const std::size_t column = gridColumn - 1;
+        // Folding each cell once up front keeps every comparison a plain byte comparison.
+        const std::string folded = foldedText(column);
+        std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const std::string_view left = storedIn(folded, a, column);
+            const std::string_view right = storedIn(folded, b, column);
+            return ascending ? left < right : right < left;
+        });
     }
-    const std::size_t column = gridColumn - 1;
-    // Folding each cell once up front keeps every comparison a plain byte comparison.
-    const std::string folded = foldedText(column);
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const std::string_view left = storedIn(folded, a, column);
-        const std::string_view right = storedIn(folded, b, column);
-        return ascending ? left < right : right < left;
-    });
+    marksInDisplayOrder(marked, marks);
 }
 
 namespace {
@@ -123,9 +141,10 @@ std::uint64_t PrefixKey(std::string_view cell) {
 
 } // namespace
 
-void ResultTable::removeDuplicates() {
+void ResultTable::removeDuplicates(std::vector<bool>* marks) {
     if (columns_.empty())
         return;
+    std::vector<bool> marked = marksByStoredRow(marks);
     std::vector<std::string> folded;
     folded.reserve(columns_.size());
     for (std::size_t column = 0; column < columns_.size(); ++column)
@@ -153,11 +172,15 @@ void ResultTable::removeDuplicates() {
         return result != 0 ? result < 0 : a.position < b.position;
     });
     order_.clear();
-    for (std::size_t i = 0; i < keyed.size(); ++i)
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
         if (i == 0 || keyed[i].key != keyed[i - 1].key || compare(keyed[i].row, keyed[i - 1].row) != 0)
             order_.push_back(keyed[i].row);
+        else if (marked[keyed[i].row])
+            marked[order_.back()] = true;
+    }
     for (std::size_t row = 0; row < order_.size(); ++row)
         numbers_[order_[row]] = static_cast<std::uint32_t>(row + 1);
+    marksInDisplayOrder(marked, marks);
 }
 
 std::size_t ResultTable::textBytes() const {

@@ -63,10 +63,12 @@ public:
 
     // Sorts the display order by a grid column (0: "№", numerically; c >= 1: cell c - 1 in the
     // program's text order), ascending or descending. Rows that compare equal keep their order.
-    void sortByGridColumn(std::size_t gridColumn, bool ascending);
+    // `marks`, one flag per row in display order (such as the selection), move with their rows.
+    void sortByGridColumn(std::size_t gridColumn, bool ascending, std::vector<bool>* marks = nullptr);
     // Sorts by all cells in column order, drops each row equal to the one before it (without regard
-    // to ASCII case) and numbers the rows left 1..n in that order.
-    void removeDuplicates();
+    // to ASCII case) and numbers the rows left 1..n in that order. `marks` move with their rows; a
+    // row that stays is marked when it or a row dropped as its duplicate was.
+    void removeDuplicates(std::vector<bool>* marks = nullptr);
 
     // Bytes of cell text, and bytes the table holds in all (text, offsets, numbers, order).
     std::size_t textBytes() const;
@@ -87,6 +89,9 @@ private:
     // A column's text with 'a'..'z' folded, so that comparing folded cells is plain byte order.
     std::string foldedText(std::size_t column) const;
     std::string_view storedIn(const std::string& text, std::uint32_t index, std::size_t column) const;
+    // Marks per display row turned into marks per stored row (all false without marks), and back.
+    std::vector<bool> marksByStoredRow(const std::vector<bool>* marks) const;
+    void marksInDisplayOrder(const std::vector<bool>& byStoredRow, std::vector<bool>* marks) const;
 
     std::vector<Column> columns_;
     std::uint64_t textLimit_ = kMaxColumnText;

@@ -1,6 +1,7 @@
 #include "results/RunWithProgress.h"
 
 #include "ui/BackgroundTask.h"
+#include "ui/WaitCursor.h"
 
 #include <QDialog>
 #include <QEventLoop>
@@ -42,6 +43,7 @@ public:
             layout->addWidget(widget);
         layout->addWidget(cancel_, 0, Qt::AlignRight);
         connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+        ui::ShowArrowOver(this);
         connect(&refresh_, &QTimer::timeout, this, &RunProgressDialog::refresh);
         refresh_.start(kRefreshMs);
         refresh();

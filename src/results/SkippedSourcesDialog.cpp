@@ -16,8 +16,15 @@ SkippedSourcesDialog::SkippedSourcesDialog(const std::vector<SkippedSource>& ski
     list->setObjectName("lvSkipped");
     list->setRootIsDecorated(false);
     list->setHeaderLabels({tr("File"), tr("Reason")});
-    for (const SkippedSource& source : skipped)
-        new QTreeWidgetItem(list, {QString::fromStdString(source.path), QString::fromStdString(source.reason)});
+    // A long reason wraps in its cell and shows whole as the cell's tool tip.
+    list->setWordWrap(true);
+    list->header()->setStretchLastSection(true);
+    for (const SkippedSource& source : skipped) {
+        auto* item =
+            new QTreeWidgetItem(list, {QString::fromStdString(source.path), QString::fromStdString(source.reason)});
+        item->setToolTip(0, item->text(0));
+        item->setToolTip(1, item->text(1));
+    }
     list->header()->resizeSection(0, 320);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

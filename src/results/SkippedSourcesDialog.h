@@ -8,7 +8,7 @@
 
 namespace quintarel {
 
-// The sources a run could not read, each with its reason.
+// The sources a run could not read, each with its reason; shown modally over the result window.
 class SkippedSourcesDialog : public QDialog {
     Q_OBJECT
 public:

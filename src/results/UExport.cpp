@@ -1,6 +1,7 @@
 #include "results/UExport.h"
 
 #include "ui/Dialogs.h"
+#include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui_UExport.h"
 
@@ -16,6 +17,7 @@ TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmExport::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::LetEnterPressFocusedButtons(this);
 }
 
 TfrmExport::~TfrmExport() = default;
@@ -85,8 +87,9 @@ void TfrmExport::btnOKClick() {
         return;
     }
     const bool asText = ui->rbText->isChecked();
-    const QString file =
-        ui::Dialogs::saveFileName(this, asText ? "Text files (*.txt)" : "XML files (*.xml)", asText ? "txt" : "xml");
+    const QString file = ui::Dialogs::saveFileName(
+        this, asText ? ui::FileFilter{"Text files (*.txt)", "*.txt"} : ui::FileFilter{"XML files (*.xml)", "*.xml"},
+        asText ? "txt" : "xml");
     if (file.isEmpty() || !asText) // no XML format exists: nothing is written and the dialog stays
         return;
     if (const Status saved = SaveAsText(file.toStdString(), *source_.table, options(selectedOnly)); !saved) {

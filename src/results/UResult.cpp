@@ -3,6 +3,7 @@
 #include "results/ResultTableModel.h"
 #include "results/ResultText.h"
 #include "results/SkippedSourcesDialog.h"
+#include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
 #include "ui_UResult.h"
@@ -17,6 +18,17 @@ namespace {
 
 constexpr int kRowNumberWidth = 40;
 constexpr int kCellWidth = 200;
+
+// The key code (XKB, on X11 and Wayland alike) of the key that types C on a Latin layout.
+constexpr quint32 kKeyCodeOfC = 54;
+
+// The C key: the one that types C, or under a layout without Latin letters the key at C's place.
+bool IsKeyC(const QKeyEvent* event) {
+    if (event->key() == Qt::Key_C)
+        return true;
+    const bool latinLetter = event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z;
+    return !latinLetter && event->nativeScanCode() == kKeyCodeOfC;
+}
 
 } // namespace
 
@@ -40,6 +52,7 @@ TfrmResult::TfrmResult(QWidget* parent)
             export_->Execute(grid(), true);
     });
     connect(ui->lblSkipped, &ui::LinkLabel::clicked, this, &TfrmResult::showSkipped);
+    ui::LetEnterPressFocusedButtons(this);
     // The window sees keys before the focused control.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -112,11 +125,9 @@ void TfrmResult::lvResultColumnClick(int section) {
         SortDirections[static_cast<std::size_t>(section)] = 1;
     }
     const bool ascending = SortDirections[static_cast<std::size_t>(section)] > 0;
-    ui::WaitCursor wait;
-    ui->lvResult->clearSelection();
-    model_->beginChange();
-    table_.sortByGridColumn(static_cast<std::size_t>(section), ascending);
-    model_->endChange();
+    reorderRows([&](std::vector<bool>* selected) {
+        table_.sortByGridColumn(static_cast<std::size_t>(section), ascending, selected);
+    });
     QHeaderView* header = ui->lvResult->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -128,12 +139,32 @@ void TfrmResult::btnDeleteDuplicatesClick() {
                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
         return;
-    ui::WaitCursor wait;
-    ui->lvResult->clearSelection();
-    model_->beginChange();
-    table_.removeDuplicates();
-    model_->endChange();
+    reorderRows([this](std::vector<bool>* selected) { table_.removeDuplicates(selected); });
     ui->lblTotal->setText(QString::number(table_.rowCount()));
+    // The rows are now in the order of all their cells, which no header claims.
+    ui->lvResult->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& change) {
+    ui::WaitCursor wait;
+    std::vector<bool> selected = selectedRows();
+    model_->beginChange();
+    change(&selected);
+    model_->endChange();
+    // The selected rows stay selected at their new places, in runs of neighbouring rows.
+    QItemSelection selection;
+    for (std::size_t row = 0; row < selected.size(); ++row) {
+        if (!selected[row])
+            continue;
+        const std::size_t first = row;
+        while (row + 1 < selected.size() && selected[row + 1])
+            ++row;
+        selection.select(model_->index(static_cast<int>(first), 0), model_->index(static_cast<int>(row), 0));
+    }
+    QItemSelectionModel* selectionModel = ui->lvResult->selectionModel();
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!selection.isEmpty())
+        selectionModel->setCurrentIndex(selection.first().topLeft(), QItemSelectionModel::NoUpdate);
 }
 
 void TfrmResult::CopyRows(bool selectedOnly) {
@@ -145,7 +176,7 @@ void TfrmResult::CopyRows(bool selectedOnly) {
 }
 
 bool TfrmResult::FormKeyDown(const QKeyEvent* event) {
-    if (event->key() != Qt::Key_C || !(event->modifiers() & Qt::ControlModifier))
+    if (!IsKeyC(event) || !(event->modifiers() & Qt::ControlModifier))
         return false;
     ui::WaitCursor wait;
     CopyRows(ui->lvResult->selectionModel()->hasSelection());
@@ -169,9 +200,8 @@ void TfrmResult::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmResult::showSkipped() {
-    auto* dialog = new SkippedSourcesDialog(skipped_, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    SkippedSourcesDialog dialog(skipped_, this);
+    dialog.exec();
 }
 
 } // namespace quintarel

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,8 @@ private:
     void ResetSortState();
     void lvResultColumnClick(int section);
     void btnDeleteDuplicatesClick();
+    // Runs a change of the rows' order, or of the rows, that carries the selection along.
+    void reorderRows(const std::function<void(std::vector<bool>* selected)>& change);
     void showSkipped();
     bool FormKeyDown(const QKeyEvent* event);
     void applyColumnWidths();

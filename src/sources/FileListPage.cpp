@@ -2,6 +2,7 @@
 
 #include "sources/FileTime.h"
 #include "ui/Dialogs.h"
+#include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
@@ -15,7 +16,8 @@
 namespace quintarel {
 namespace {
 
-const char* const kOpenFilter = "All files (*.*);;XML files (*.xml);;Microsoft reports (*.rdl)";
+const QList<ui::FileFilter> kOpenFilters{
+    {"All files (*.*)", "*"}, {"XML files (*.xml)", "*.xml"}, {"Microsoft reports (*.rdl)", "*.rdl"}};
 
 } // namespace
 
@@ -30,7 +32,7 @@ FileListPage::FileListPage(QWidget* window, const FileListControls& controls)
     connect(controls_.uncheckSelected, &QAction::triggered, this, [this] { setCheckMarks(true, Qt::Unchecked); });
     connect(controls_.files, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
     connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
-    connect(controls_.list, &QTreeWidget::itemDoubleClicked, this, &FileListPage::previewRequested);
+    ui::OnDoubleClick(controls_.list, [this] { emit previewRequested(); });
     controls_.list->installEventFilter(this);
 }
 
@@ -43,7 +45,7 @@ char FileListPage::TimeSeparator() {
 }
 
 void FileListPage::AAddFileExecute() {
-    const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, kOpenFilter, "xml");
+    const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, kOpenFilters, "xml");
     if (chosen.isEmpty())
         return;
     AddFiles(chosen);

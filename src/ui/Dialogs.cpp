@@ -14,13 +14,24 @@ template <typename T> std::optional<T> Take(std::optional<T>& answer) {
     return std::exchange(answer, std::nullopt);
 }
 
+// Qt matches the patterns in a filter's last parentheses and, with its details hidden, shows the
+// text before them: "All files (*.*) (*)" shows "All files (*.*)" and matches every file.
+void SetFilters(QFileDialog& dialog, const QList<FileFilter>& filters) {
+    QStringList named;
+    for (const FileFilter& filter : filters)
+        named << QString("%1 (%2)").arg(filter.caption, filter.patterns);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(named);
+}
+
 } // namespace
 
-QStringList Dialogs::openFileNames(QWidget* parent, const QString& folder, const QString& filter,
+QStringList Dialogs::openFileNames(QWidget* parent, const QString& folder, const QList<FileFilter>& filters,
                                    const QString& defaultSuffix) {
     if (auto answer = Take(nextOpenFileNames))
         return *answer;
-    QFileDialog dialog(parent, QString(), folder, filter);
+    QFileDialog dialog(parent, QString(), folder);
+    SetFilters(dialog, filters);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -28,10 +39,11 @@ QStringList Dialogs::openFileNames(QWidget* parent, const QString& folder, const
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
-QString Dialogs::saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) {
+QString Dialogs::saveFileName(QWidget* parent, const FileFilter& filter, const QString& defaultSuffix) {
     if (auto answer = Take(nextSaveFileName))
         return *answer;
-    QFileDialog dialog(parent, QString(), QString(), filter);
+    QFileDialog dialog(parent);
+    SetFilters(dialog, {filter});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()

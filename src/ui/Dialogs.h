@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,16 +10,22 @@ class QWidget;
 
 namespace quintarel::ui {
 
+// One entry of a file dialog's list of file types: the caption it shows and the patterns (separated
+// by blanks) it matches, which may differ: "All files (*.*)" matches "*", files without a dot too.
+struct FileFilter {
+    QString caption;
+    QString patterns;
+};
+
 // The open and save dialogs and the one-line input dialog, reached only through here so that a
 // test can answer them in advance instead of meeting a modal window.
 class Dialogs {
 public:
-    // The chosen files, or an empty list when cancelled. `filter` uses Qt's ";;" form, its first
-    // entry preselected.
-    static QStringList openFileNames(QWidget* parent, const QString& folder, const QString& filter,
+    // The chosen files, or an empty list when cancelled. The first filter is preselected.
+    static QStringList openFileNames(QWidget* parent, const QString& folder, const QList<FileFilter>& filters,
                                      const QString& defaultSuffix);
     // The chosen file name, or an empty text when cancelled. Asks before overwriting.
-    static QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix);
+    static QString saveFileName(QWidget* parent, const FileFilter& filter, const QString& defaultSuffix);
     // The text entered, or nothing when cancelled.
     static std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& prompt);
 

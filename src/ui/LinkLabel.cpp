@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMouseEvent>
 
+#include <memory>
+
 namespace quintarel::ui {
 
 LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
@@ -11,8 +13,13 @@ LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void LinkLabel::bindAction(QAction* action) {
-    auto follow = [this, action] {
-        setText(action->text());
+    // The caption follows the action's caption when that changes, not at every change of the
+    // action, so a caption given to the link itself stays while the action is enabled and disabled.
+    auto follow = [this, action, caption = std::make_shared<QString>()] {
+        if (action->text() != *caption) {
+            *caption = action->text();
+            setText(*caption);
+        }
         setEnabled(action->isEnabled());
     };
     follow();

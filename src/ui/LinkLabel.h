@@ -7,7 +7,7 @@ class QAction;
 namespace quintarel::ui {
 
 // A label drawn as a link (blue, underlined, hand cursor) that reports clicks; bound to an action
-// it shows the action's caption, is enabled with it and triggers it.
+// it takes the action's caption whenever that changes, is enabled with it and triggers it.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
+
+class QWidget;
 
 namespace quintarel::ui {
 
@@ -12,5 +15,9 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// Shows the arrow while the mouse is over the window, above an hourglass shown for the rest of
+// the application: a window that takes input while the program works (its "Cancel") is not busy.
+void ShowArrowOver(QWidget* window);
 
 } // namespace quintarel::ui

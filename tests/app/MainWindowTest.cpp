@@ -45,8 +45,11 @@ private slots:
 
     void startsOnTheFilesPageWithNothingChosen() {
         QCOMPARE(main()->windowTitle(), QString("Quintarel v1.0"));
-        QCOMPARE(main()->size(), QSize(800, 600));
-        QCOMPARE(main()->minimumSize(), QSize(800, 500));
+        // Both sizes are outer ones, with the frame the window manager draws.
+        const QSize frame = main()->frameGeometry().size() - main()->size();
+        QVERIFY(!frame.isNull());
+        QCOMPARE(main()->frameGeometry().size(), QSize(800, 600));
+        QCOMPARE(main()->minimumSize() + frame, QSize(800, 500));
         QCOMPARE(find<QTabWidget>("PageControl")->currentIndex(), 0);
         QVERIFY(find<QRadioButton>("rbFile")->isChecked());
         QVERIFY(find<QRadioButton>("rbFile")->font().bold());
@@ -258,9 +261,39 @@ private slots:
         auto shown = MessageBoxes::takeLastShown();
         QVERIFY(shown);
         QCOMPARE(shown->icon, QMessageBox::Critical);
-        QCOMPARE(shown->text, QString("Invalid expression at character 5 of the expression \"//i[\"."));
+        QCOMPARE(shown->text, QString("Row expression: Invalid expression at character 5 of the expression \"//i[\"."));
         QVERIFY(!resultShown);
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//i["));
+
+        find<QPlainTextEdit>("memXPath")->setPlainText("//i");
+        addColumn("Count", "count(");
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        QVERIFY(!WhileModal(
+            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
+        shown = MessageBoxes::takeLastShown();
+        QVERIFY(shown);
+        QVERIFY2(shown->text.startsWith("Column \"Count\": ") && shown->text.contains("character"),
+                 qPrintable(shown->text));
+    }
+
+    void enterPressesTheFocusedButton() {
+        showPage(1);
+        auto* functions = find<QPushButton>("btnFunctions");
+        functions->setFocus();
+        QTest::keyClick(functions, Qt::Key_Return);
+        QVERIFY(find<QWidget>("tvFunctions")->isVisible());
+        QTest::keyClick(find<QWidget>("tvFunctions"), Qt::Key_Escape);
+        QTest::keyClick(functions, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(find<QWidget>("tvFunctions")->isVisible());
+
+        // A button bound to an action runs it; one that is disabled does nothing.
+        showPage(2);
+        QVERIFY(!action("ADeleteColumn")->isEnabled());
+        QTest::keyClick(find<QPushButton>("btnDelCol"), Qt::Key_Return);
+        QVERIFY(!MessageBoxes::takeLastShown());
+        QVERIFY(WhileModal(
+            windows_->frmColumn.get(), [] {},
+            [&] { QTest::keyClick(find<QPushButton>("btnAddCol"), Qt::Key_Return); }));
     }
 };
 

@@ -22,17 +22,23 @@ void WindowFixture::openWindows(const std::filesystem::path& scratchFile) {
 }
 
 bool WindowFixture::WhileModal(QDialog* dialog, const std::function<void()>& act, const std::function<void()>& start) {
+    return WhileModal([dialog] { return dialog; }, act, start);
+}
+
+bool WindowFixture::WhileModal(const std::function<QDialog*()>& dialog, const std::function<void()>& act,
+                               const std::function<void()>& start) {
     // `start` may process events before the dialog opens (a run in the background does): wait for it.
     bool opened = false;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, dialog, [&] {
-        if (opened || !dialog->isVisible())
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        QDialog* open = dialog();
+        if (opened || open == nullptr || !open->isVisible())
             return;
         opened = true;
         poll.stop();
         act();
-        if (dialog->isVisible())
-            dialog->reject();
+        if (open->isVisible())
+            open->reject();
     });
     poll.start(1);
     start();

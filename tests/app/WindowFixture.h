@@ -38,6 +38,9 @@ protected:
     // Calls `start`, which is to open `dialog` modally, and runs `act` inside the open dialog; a
     // dialog that `act` leaves open is then cancelled. Returns whether the dialog was open.
     static bool WhileModal(QDialog* dialog, const std::function<void()>& act, const std::function<void()>& start);
+    // The same for a dialog that `start` creates: `dialog()` finds it, or none while it is not there.
+    static bool WhileModal(const std::function<QDialog*()>& dialog, const std::function<void()>& act,
+                           const std::function<void()>& start);
 
     std::unique_ptr<TempDir> folder_;
     std::unique_ptr<AppWindows> windows_;

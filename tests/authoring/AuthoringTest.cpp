@@ -280,6 +280,58 @@ private slots:
         QCOMPARE(offered, QStringList({"Name", "Number"}));
         QCOMPARE(rows(), QStringList({"N=@Name/*"}));
     }
+
+    void namesThatArriveLaterReachAnOpenListAndAnOpenDialog() {
+        // The names of an added file are gathered in the background; they arrive while events run.
+        auto addFile = [&](const char* name, const char* xml) {
+            Dialogs::setNextOpenFileNames({QString::fromStdString(folder_->write(name, xml).string())});
+            action("AAddFile")->trigger();
+            QVERIFY(main()->elementNames().names().empty());
+        };
+        addFile("late.xml", "<Root><Item Name='a'/></Root>");
+        find<QTabWidget>("PageControl")->setCurrentIndex(1);
+        memo()->setFocus();
+        QTRY_VERIFY(memo()->hasFocus());
+        QTest::keyClicks(memo(), "/");
+        QVERIFY(!mainList()->isVisible()); // nothing to offer yet
+        QTRY_VERIFY(mainList()->isVisible());
+        QCOMPARE(shown(mainList()), QStringList({"Item", "Root"}));
+        QTest::keyClick(memo(), Qt::Key_Escape);
+
+        addFile("later.xml", "<Other Code='1' Count='2'/>");
+        find<QTabWidget>("PageControl")->setCurrentIndex(2);
+        QStringList offered;
+        withColumnDialog(
+            [&] {
+                auto* xpath = inDialog<QLineEdit>("edtXPath");
+                xpath->setFocus();
+                QTRY_VERIFY(xpath->hasFocus());
+                QTest::keyClicks(xpath, "@C");
+                QTRY_VERIFY(inDialog<QListView>("lbCodeCompletion")->isVisible());
+                offered = shown(inDialog<QListView>("lbCodeCompletion"));
+            },
+            [&] { action("AAddColumn")->trigger(); });
+        QCOMPARE(offered, QStringList({"Code", "Count"}));
+    }
+
+    void enterPressesTheDialogsFocusedButton() {
+        withColumnDialog(
+            [&] {
+                inDialog<QLineEdit>("edtName")->setText("Kept");
+                QTest::keyClick(inDialog<QPushButton>("btnCancel"), Qt::Key_Return);
+                QVERIFY(!dialog()->isVisible());
+            },
+            [&] { action("AAddColumn")->trigger(); });
+        QCOMPARE(rows(), QStringList());
+        withColumnDialog(
+            [&] {
+                inDialog<QLineEdit>("edtName")->setText("Kept");
+                QTest::keyClick(inDialog<QPushButton>("btnOK"), Qt::Key_Enter, Qt::KeypadModifier);
+                QVERIFY(!dialog()->isVisible());
+            },
+            [&] { action("AAddColumn")->trigger(); });
+        QCOMPARE(rows(), QStringList({"Kept=*"}));
+    }
 };
 
 QTEST_MAIN(AuthoringTest)

@@ -22,19 +22,32 @@ TEST(IniFileTest, ReadsSectionsAndKeysAsThePlatformDid) {
                                         "[FRMMAIN]\r\n"
                                         "More=\xD0\x96\n");
     EXPECT_EQ(
-        file.section("frmmain"),
+        file.section("frmmain").pairs(),
         (Pairs{{"Label4__Caption", "one\t\ttwo"}, {"Quoted", " kept blanks "}, {"Empty", ""}, {"More", "\xD0\x96"}}));
-    EXPECT_EQ(IniFile::valueOf(file.section("FrmMain"), "LABEL4__CAPTION"), "one\t\ttwo");
-    EXPECT_EQ(IniFile::valueOf(file.section("frmMain"), "absent"), "");
+    EXPECT_EQ(file.section("FrmMain").valueOf("LABEL4__CAPTION"), "one\t\ttwo");
+    EXPECT_EQ(file.section("frmMain").valueOf("absent"), "");
     EXPECT_TRUE(file.section("frmAbout").empty());
     EXPECT_TRUE(IniFile::Parse("key=before any section\n").section("").empty());
+}
+
+TEST(IniFileTest, CommentAfterASectionAndLineBreaksAtTheEndsOfAValue) {
+    const IniFile file = IniFile::Parse("[first]\n"
+                                        "a=1\n"
+                                        "[second] ; the window's own texts\r\n"
+                                        "  \t Caption = \t\tbelow\t\t \r\n"
+                                        "Tabbed=\t\t\n"
+                                        "[ third ]# note\n"
+                                        "c=3\n");
+    EXPECT_EQ(file.section("first").pairs(), (Pairs{{"a", "1"}}));
+    EXPECT_EQ(file.section("second").pairs(), (Pairs{{"Caption", "\t\tbelow\t\t"}, {"Tabbed", "\t\t"}}));
+    EXPECT_EQ(file.section("third").valueOf("c"), "3");
 }
 
 TEST(IniFileTest, CutsLongValuesAndExpandsDoubleTabs) {
     std::string longValue(3000, 'x');
     longValue.replace(2046, 2, "\xD0\x96"); // a two-byte character at the 2047th place
     const IniFile file = IniFile::Parse("[s]\nk=" + longValue + "\n");
-    const std::string value = IniFile::valueOf(file.section("s"), "k");
+    const std::string value = file.section("s").valueOf("k");
     EXPECT_EQ(value.size(), 2048u); // 2046 characters, then the Cyrillic one: 2047 in all
     EXPECT_TRUE(value.ends_with("\xD0\x96"));
     EXPECT_EQ(ExpandDoubleTabs("a\t\tb\tc\t\t\td"), "a\nb\tc\n\td");

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -58,6 +59,57 @@ private slots:
         QCOMPARE(windows_->frmAbout->windowTitle(), QString::fromUtf8("О программе"));
     }
 
+    void aWindowsSectionReachesOnlyItsOwnComponents() {
+        applyStrings("[frmMain] ; the main window's own texts\n"
+                     "Label1__Caption=main one\n"
+                     "Label2__Caption=main two\n"
+                     "Label4__Caption=main four\n"
+                     "Label6__Caption=main six\n"
+                     "btnOK__Caption=main OK\n"
+                     "[frmExport]\n"
+                     "Label1__Caption=Which rows\n"
+                     "Label2__Caption=Format\n"
+                     "Label3__Caption=Choices\n"
+                     "Label4__Caption=Which columns\n");
+        QCOMPARE(find<QLabel>("Label2")->text(), QString("main two"));
+        QCOMPARE(find<QLabel>("Label4")->text(), QString("main four"));
+        QCOMPARE(find<QLabel>("Label6")->text(), QString("main six"));
+        auto text = [](QWidget* window, const char* name) {
+            return window->findChild<QWidget*>(name)->property("text");
+        };
+        QWidget* column = windows_->frmColumn.get();
+        QCOMPARE(text(column, "Label1").toString(), QString("Name:"));
+        QCOMPARE(text(column, "Label2").toString(), QString("Local xPath (may be empty):"));
+        QCOMPARE(text(column, "Label4").toString(), QString("Child/Name\n@Name"));
+        QCOMPARE(text(column, "btnOK").toString(), QString("OK"));
+        QCOMPARE(text(windows_->frmResult.get(), "Label1").toString(), QString("Total: "));
+        QWidget* about = windows_->frmAbout.get();
+        QCOMPARE(text(about, "Label1").toString(), QString("Quintarel"));
+        QCOMPARE(text(about, "Label2").toString(), QString("Quintarel"));
+        QCOMPARE(text(about, "Label4").toString(), QString::fromUtf8("версия:"));
+        QCOMPARE(text(about, "Label6").toString(), QString("e-mail:"));
+        QWidget* exporter = windows_->frmExport.get();
+        QCOMPARE(text(exporter, "Label1").toString(), QString("Which rows"));
+        QCOMPARE(text(exporter, "Label2").toString(), QString("Format"));
+        QCOMPARE(text(exporter, "Label3").toString(), QString("Choices"));
+        QCOMPARE(text(exporter, "Label4").toString(), QString("Which columns"));
+    }
+
+    void aLinksOwnCaptionOutlivesTheChangesOfItsAction() {
+        applyStrings("[frmMain]\nlblSelectAll__Caption=Check every file\nAInvert__Caption=Flip\n");
+        auto* file = new QTreeWidgetItem({"1", "a.xml", ""});
+        file->setCheckState(0, Qt::Checked);
+        find<QTreeWidget>("lvFiles")->addTopLevelItem(file); // the links are enabled
+        QVERIFY(find<QLabel>("lblSelectAll")->isEnabled());
+        choose(find<QRadioButton>("rbClipboard")); // and disabled
+        QVERIFY(!find<QLabel>("lblSelectAll")->isEnabled());
+        choose(find<QRadioButton>("rbFile"));
+        QVERIFY(find<QLabel>("lblSelectAll")->isEnabled());
+        QCOMPARE(find<QLabel>("lblSelectAll")->text(), QString("Check every file"));
+        QCOMPARE(find<QLabel>("lblInvert")->text(), QString("Flip")); // an action's caption reaches its link
+        QCOMPARE(find<QLabel>("lblUnselectAll")->text(), QString("Unselect all"));
+    }
+
     void aTitleAloneChangesOnlyTheTitle() {
         const QString before = find<QLabel>("Label6")->text();
         applyStrings("[frmMain]\n__Caption=My\t\tTitle\n");
@@ -104,12 +156,20 @@ private slots:
                 QTest::mouseClick(about->findChild<QLabel*>("lblMail"), Qt::LeftButton);
                 QTest::mouseClick(about->findChild<QLabel*>("lblSite"), Qt::LeftButton);
                 QTest::keyClick(about, Qt::Key_Escape); // no key closes it
+                QTest::keyClick(about, Qt::Key_Return);
                 QVERIFY(about->isVisible());
                 QTest::mouseClick(about->findChild<QPushButton*>("Button1"), Qt::LeftButton);
                 QVERIFY(!about->isVisible());
             },
             [&] { QTest::mouseClick(find<QLabel>("imgPellucor"), Qt::LeftButton); }));
         QCOMPARE(title, QString::fromUtf8("О программе"));
+        QVERIFY(WhileModal(
+            about,
+            [&] {
+                QTest::keyClick(about->findChild<QPushButton*>("Button1"), Qt::Key_Return); // pressed by Enter
+                QVERIFY(!about->isVisible());
+            },
+            [&] { QTest::mouseClick(find<QLabel>("imgPellucor"), Qt::LeftButton); }));
         auto opened = ExternalLinks::takeRecorded();
         QCOMPARE(opened.size(), std::size_t(2));
         QCOMPARE(opened[0].target, QString("mailto:support@example.com"));

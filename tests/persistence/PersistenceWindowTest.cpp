@@ -4,9 +4,12 @@
 #include "ui/Dialogs.h"
 #include "ui/MessageBoxes.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -17,6 +20,10 @@ class PersistenceWindowTest : public QObject, public quintarel::test::WindowFixt
     Q_OBJECT
 
 private:
+    static bool FixedWidth(const QWidget* editor) {
+        const QFontMetrics metrics(editor->font());
+        return metrics.horizontalAdvance("iiii") == metrics.horizontalAdvance("MMMM");
+    }
     quintarel::TfrmFavorites* favorites() const { return windows_->frmFavorites.get(); }
     QTreeWidget* queries() const { return favorites()->findChild<QTreeWidget*>("lvQueries"); }
     std::filesystem::path settingsFile() const { return folder_->path() / "Settings.xml"; }
@@ -88,7 +95,7 @@ private slots:
         QCOMPARE(texts(find<QTreeWidget>("lvColumns"), 1), QStringList({"", "count(x) < 2 and y > 1"}));
         QVERIFY(action("AShowResult")->isEnabled());
         QVERIFY(find<QLabel>("lblAddColumn")->isHidden());
-        QCOMPARE(main()->size(), QSize(900, 640));
+        QCOMPARE(main()->frameGeometry().size(), QSize(900, 640)); // outer bounds, as they were stored
 
         restart();
         auto read = quintarel::ReadSettings(settingsFile()).value();
@@ -98,6 +105,41 @@ private slots:
         QCOMPARE(QString::fromStdString(read->lastDir), QString("/somewhere"));
         QCOMPARE(read->columns.size(), std::size_t(2));
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString::fromUtf8("//i\n  [. = '\xC3\xA9']"));
+    }
+
+    void outerBoundsComeBackExactlyAtEveryStart() {
+        for (int start = 0; start < 3; ++start) {
+            QCOMPARE(main()->frameGeometry().size(), QSize(800, 600)); // the design size, frame included
+            restart();
+        }
+        main()->setGeometry(QRect(150, 120, 900, 640)); // the inner bounds
+        const QRect outer = main()->frameGeometry();
+        for (int start = 0; start < 3; ++start) {
+            restart();
+            QCOMPARE(main()->frameGeometry(), outer);
+        }
+        auto read = quintarel::ReadSettings(settingsFile()).value();
+        QCOMPARE(QRect(*read->left, *read->top, read->width, read->height), outer);
+    }
+
+    void storedNumbersAreBroughtIntoRange() {
+        main()->close();
+        folder_->write("Settings.xml", "<Settings><WindowState>0</WindowState><MainWidth>2147483647</MainWidth>"
+                                       "<MainHeight>-2147483648</MainHeight><MainLeft>100000</MainLeft>"
+                                       "<MainTop>-100000</MainTop><PageControlHeight>-2147483648</PageControlHeight>"
+                                       "</Settings>");
+        openWindows();
+        const QRect screen = main()->screen()->availableGeometry();
+        QVERIFY2(screen.contains(main()->frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                          .arg(main()->frameGeometry().x())
+                                                                          .arg(main()->frameGeometry().y())
+                                                                          .arg(main()->frameGeometry().width())
+                                                                          .arg(main()->frameGeometry().height())));
+        QCOMPARE(main()->frameGeometry().width(), screen.width());
+        QCOMPARE(main()->frameGeometry().height(), 500); // the least height
+        QVERIFY(find<QTabWidget>("PageControl")->height() >= 0);
+        restart(); // and they stay so
+        QVERIFY(screen.contains(main()->frameGeometry()));
     }
 
     void aMaximizedWindowComesBackMaximized() {
@@ -156,6 +198,43 @@ private slots:
             favorites(), [&] { QTest::mouseClick(favorites()->findChild<QPushButton*>("btnClose"), Qt::LeftButton); },
             [&] { action("AShowFavorites")->trigger(); }));
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("kept"));
+    }
+
+    void theFavoritesWindowsLayoutAndFonts() {
+        addFavorite("One");
+        QVERIFY(WhileModal(
+            favorites(),
+            [&] {
+                QCOMPARE(favorites()->size(), QSize(600, 500));
+                for (const char* name : {"btnSelect", "btnDelete", "btnClose"}) {
+                    auto* button = favorites()->findChild<QPushButton*>(name);
+                    QCOMPARE(button->size(), QSize(81, 25));
+                    QCOMPARE(favorites()->width() - button->mapTo(favorites(), QPoint(button->width(), 0)).x(), 8);
+                }
+                auto* panel = favorites()->findChild<QWidget*>("Panel1");
+                QCOMPARE(panel->x(), 8);
+                QVERIFY2(panel->width() >= 600 - 8 - 8 - 81 - 12, qPrintable(QString::number(panel->width())));
+                QVERIFY(FixedWidth(favorites()->findChild<QPlainTextEdit*>("memQuery")));
+            },
+            [&] { action("AShowFavorites")->trigger(); }));
+        QVERIFY(FixedWidth(find<QPlainTextEdit>("memXPath")));
+        QVERIFY(FixedWidth(windows_->frmColumn->findChild<QLineEdit*>("edtXPath")));
+    }
+
+    void aDoubleClickBelowTheQueriesSelectsAsEnterDoes() {
+        find<QPlainTextEdit>("memXPath")->setPlainText("//Saved");
+        addFavorite("One");
+        find<QPlainTextEdit>("memXPath")->setPlainText("other");
+        QVERIFY(WhileModal(
+            favorites(),
+            [&] {
+                const QRect row = queries()->visualItemRect(queries()->topLevelItem(0));
+                QTest::mouseDClick(queries()->viewport(), Qt::LeftButton, {},
+                                   QPoint(row.center().x(), row.bottom() + 60));
+                QVERIFY(!favorites()->isVisible());
+            },
+            [&] { action("AShowFavorites")->trigger(); }));
+        QCOMPARE(favorites()->result(), int(QDialog::Accepted));
     }
 
     void deletingAsksAndRenumbers() {

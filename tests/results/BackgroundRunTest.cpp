@@ -2,6 +2,8 @@
 #include "results/RunWithProgress.h"
 #include "ui/MessageBoxes.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -73,6 +75,34 @@ private slots:
             windows_->frmResult.get(), [&] {}, [&] { action("AShowResult")->trigger(); }));
         QVERIFY2(sources.startsWith("Sources: "), qPrintable(sources));
         QCOMPARE(shownRows(), 200000);
+    }
+
+    void theProgressWindowShowsTheArrowOverItself() {
+        quintarel::SetProgressDelay(std::chrono::milliseconds(0));
+        prepare(400000);
+        QList<Qt::CursorShape> seen;
+        auto cursor = [] {
+            return QGuiApplication::overrideCursor() != nullptr ? QGuiApplication::overrideCursor()->shape()
+                                                                : Qt::BlankCursor;
+        };
+        whenReady([&] {
+            if (progress() == nullptr || !progress()->isVisible())
+                return false;
+            auto* cancel = progress()->findChild<QPushButton*>("btnCancelRun");
+            seen << cursor();
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), cancel->mapToGlobal(QPointF(5, 5)));
+            QApplication::sendEvent(progress(), &enter);
+            seen << cursor();
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(progress(), &leave);
+            seen << cursor();
+            QApplication::sendEvent(progress(), &enter);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            return true;
+        });
+        action("AShowResult")->trigger();
+        QCOMPARE(seen, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::ArrowCursor, Qt::WaitCursor}));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr); // every cursor set is taken back
     }
 
     void cancelKeepsThePreviousResult() {

@@ -66,6 +66,26 @@ TEST(ResultTableTest, RemovesDuplicatesAndRenumbers) {
     EXPECT_EQ(empty.rowCount(), 0u);
 }
 
+TEST(ResultTableTest, MarksMoveWithTheirRows) {
+    ResultTable table = TableOf({{"c"}, {"a"}, {"C"}, {"b"}, {"a"}});
+    std::vector<bool> marks{true, false, false, true, false}; // "1:c" and "4:b"
+    table.sortByGridColumn(1, true, &marks);
+    EXPECT_EQ(Shown(table), (std::vector<std::string>{"2:a", "5:a", "4:b", "1:c", "3:C"}));
+    EXPECT_EQ(marks, (std::vector<bool>{false, false, true, true, false}));
+    table.sortByGridColumn(0, false, &marks);
+    EXPECT_EQ(marks, (std::vector<bool>{false, true, false, false, true}));
+
+    // Shown now: "5:a", "4:b", "3:C", "2:a", "1:c". The marked "2:a" and "1:c" are dropped as
+    // duplicates of "5:a" and "3:C", which stay and take their marks.
+    marks = {false, false, false, true, true};
+    table.removeDuplicates(&marks);
+    EXPECT_EQ(Shown(table), (std::vector<std::string>{"1:a", "2:b", "3:C"}));
+    EXPECT_EQ(marks, (std::vector<bool>{true, false, true}));
+    marks = {false, true, false};
+    table.removeDuplicates(&marks);
+    EXPECT_EQ(marks, (std::vector<bool>{false, true, false}));
+}
+
 TEST(ResultTableTest, TextFollowsTheDisplayOrder) {
     ResultTable table = TableOf({{"e"}, {"d"}, {"c"}, {"b"}, {"a"}});
     table.sortByGridColumn(1, true); // the row numbered 5 comes first

@@ -2,6 +2,7 @@
 #include "ui/Dialogs.h"
 #include "ui/MessageBoxes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -74,6 +75,13 @@ private:
             grid()->selectionModel()->select(grid()->model()->index(row, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    QStringList selectedRows() const {
+        QStringList rows;
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            if (grid()->selectionModel()->isRowSelected(row))
+                rows << shownRows()[row];
+        return rows;
+    }
     QString clipboard() const { return QGuiApplication::clipboard()->text(); }
     // Opens the export dialog from its button and runs `act` in it; the dialog is closed afterwards.
     void inExportDialog(const char* button, const std::function<void()>& act) {
@@ -121,6 +129,61 @@ private slots:
         selectRows({0, 1});
         QTest::keyClick(inResult<QPushButton>("btnClose"), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard(), QString("e\t5\t\r\nd\t4\t\r\n"));
+    }
+
+    void sortAndDuplicatesKeepTheSelection() {
+        showRows({"c|1", "a|2", "b|3", "a|2", "d|4"});
+        selectRows({0, 3});
+        clickHeader(1);
+        QCOMPARE(selectedRows(), QStringList({"4,a,2", "1,c,1"}));
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard(), QString("a\t2\t\r\nc\t1\t\r\n"));
+        QVERIFY(grid()->horizontalHeader()->isSortIndicatorShown());
+
+        // The selected "a|2" goes as a duplicate; the one that stays takes its place in the selection.
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(inResult<QPushButton>("btnDeleteDuplicates"), Qt::LeftButton);
+        QCOMPARE(shownRows(), QStringList({"1,a,2", "2,b,3", "3,c,1", "4,d,4"}));
+        QCOMPARE(selectedRows(), QStringList({"1,a,2", "3,c,1"}));
+        QVERIFY(!grid()->horizontalHeader()->isSortIndicatorShown());
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard(), QString("a\t2\t\r\nc\t1\t\r\n"));
+    }
+
+    void ctrlCIsTheKeyInCsPlaceUnderAnyLayout() {
+        showRows({"a|1", "b|2"});
+        auto press = [&](int key, const QString& text) {
+            QGuiApplication::clipboard()->setText("old");
+            const quint32 keyCodeOfC = 54; // the key that types C on a Latin layout
+            QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier, keyCodeOfC, 0, 0, text);
+            QApplication::sendEvent(grid(), &event);
+            return clipboard();
+        };
+        QCOMPARE(press(0x0421, QString::fromUtf8("\xD1\x81")), QString("a\t1\t\r\nb\t2\t\r\n")); // Cyrillic Es
+        QCOMPARE(press(Qt::Key_J, "j"), QString("old")); // a Latin layout with J there: Ctrl+J
+    }
+
+    void tabLeavesTheGridForTheButtons() {
+        showRows({"a|1", "b|2", "c|3"});
+        selectRows({1});
+        QVERIFY(QTest::qWaitForWindowActive(result()));
+        grid()->setFocus();
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"lvResult", "btnCopy", "btnExport", "btnClose", "btnDeleteDuplicates"}));
+        QCOMPARE(selectedRows(), QStringList({"2,b,2"}));
+
+        // Enter presses the focused button; the grid keeps the window open.
+        MessageBoxes::setNextAnswer(QMessageBox::Cancel);
+        QTest::keyClick(inResult<QPushButton>("btnDeleteDuplicates"), Qt::Key_Return);
+        QVERIFY(MessageBoxes::takeLastShown());
+        QTest::keyClick(grid(), Qt::Key_Return);
+        QVERIFY(result()->isVisible());
+        QTest::keyClick(inResult<QPushButton>("btnClose"), Qt::Key_Return);
+        QVERIFY(!result()->isVisible());
     }
 
     void anEmptyResult() {
@@ -174,6 +237,12 @@ private slots:
 
     void copyModeWarnsWithoutColumnsAndKeepsOptions() {
         showRows({"a|1", "b|2"});
+        QGuiApplication::clipboard()->setText("old");
+        inExportDialog("btnCopy", [&] {
+            QTest::keyClick(inExport<QPushButton>("btnCancel"), Qt::Key_Return); // not the default "OK"
+            QVERIFY(!exporter()->isVisible());
+        });
+        QCOMPARE(clipboard(), QString("old"));
         inExportDialog("btnCopy", [&] {
             tickColumns({false, false, false});
             MessageBoxes::setNextAnswer(QMessageBox::Ok);
@@ -230,14 +299,23 @@ private slots:
         auto* line = inResult<QLabel>("lblSkipped");
         QVERIFY(!line->isHidden());
         QCOMPARE(line->text(), QString("2 of 3 sources were skipped"));
-        QTest::mouseClick(line, Qt::LeftButton);
-        auto* dialog = result()->findChild<QDialog*>("dlgSkippedSources");
-        QVERIFY(dialog);
-        auto* list = dialog->findChild<QTreeWidget*>("lvSkipped");
-        QCOMPARE(list->topLevelItemCount(), 2);
-        QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(missing));
-        QCOMPARE(list->topLevelItem(0)->text(1), QString("file not found"));
-        QVERIFY(list->topLevelItem(1)->text(1).startsWith("not well-formed"));
+        auto skipped = [&] { return result()->findChild<QDialog*>("dlgSkippedSources"); };
+        QVERIFY(WhileModal(
+            skipped,
+            [&] {
+                QCOMPARE(QApplication::activeModalWidget(), skipped());
+                QCOMPARE(result()->findChildren<QDialog*>("dlgSkippedSources").size(), 1);
+                auto* list = skipped()->findChild<QTreeWidget*>("lvSkipped");
+                QCOMPARE(list->topLevelItemCount(), 2);
+                QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(missing));
+                QCOMPARE(list->topLevelItem(0)->text(1), QString("file not found"));
+                QVERIFY(list->topLevelItem(1)->text(1).startsWith("not well-formed"));
+                // A reason longer than its cell wraps, and its tool tip holds all of it.
+                QVERIFY(list->wordWrap());
+                QCOMPARE(list->topLevelItem(1)->toolTip(1), list->topLevelItem(1)->text(1));
+            },
+            [&] { QTest::mouseClick(line, Qt::LeftButton); }));
+        QVERIFY(!skipped()); // gone with its showing: the next click opens one anew
         QCOMPARE(shownRows(), QStringList({"1,a,1"}));
     }
 };

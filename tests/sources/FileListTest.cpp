@@ -5,9 +5,13 @@
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -150,6 +154,41 @@ private slots:
         QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(a));
+
+        // Below the rows as well (the selected "b", or with the selection cleared the last of the
+        // first eleven, which is "b" too).
+        files()->clearSelection();
+        files()->topLevelItem(1)->setSelected(true);
+        QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.bottom() + 60));
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(b));
+    }
+
+    void allFilesShowsFilesWithoutADot() {
+        add({write("a.xml", "<a/>")}); // the dialog opens in that folder from now on
+        write("README", "no dot");
+        QStringList filters;
+        QStringList listed;
+        auto dialog = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
+        QVERIFY(WhileModal(
+            dialog,
+            [&] {
+                auto* types = dialog()->findChild<QComboBox*>("fileTypeCombo");
+                for (int i = 0; i < types->count(); ++i)
+                    filters << types->itemText(i);
+                auto* view = dialog()->findChild<QListView*>("listView");
+                auto shown = [&] {
+                    QStringList files;
+                    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                        files << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                    return files;
+                };
+                QTRY_VERIFY(shown().contains("a.xml"));
+                listed = shown();
+            },
+            [&] { action("AAddFile")->trigger(); }));
+        QCOMPARE(filters, QStringList({"All files (*.*)", "XML files (*.xml)", "Microsoft reports (*.rdl)"}));
+        QVERIFY2(listed.contains("README"), qPrintable(listed.join(',')));
+        QCOMPARE(files()->topLevelItemCount(), 1); // cancelled: nothing added
     }
 
     void namesComeFromTheFirstElevenEntries() {
