@@ -32,11 +32,12 @@ struct Error {
     }
 };
 
-// A value, or the error that kept it from being made.
-template <typename T> class [[nodiscard]] Expected {
+// A value, or the error that kept it from being made. The core's one way to report failure: `E`
+// is Error, or an error of a layer that says more about where (an expression's, a parse's).
+template <typename T, typename E = Error> class [[nodiscard]] Expected {
 public:
     Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Expected(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+    Expected(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -51,24 +52,26 @@ public:
     const T& operator*() const& { return value(); }
 
     // Only when !ok().
-    const Error& error() const { return *std::get_if<1>(&state_); }
+    const E& error() const& { return *std::get_if<1>(&state_); }
+    E&& error() && { return std::move(*std::get_if<1>(&state_)); }
 
 private:
-    std::variant<T, Error> state_;
+    std::variant<T, E> state_;
 };
 
 // Success with no value, or the error.
-template <> class [[nodiscard]] Expected<void> {
+template <typename E> class [[nodiscard]] Expected<void, E> {
 public:
     Expected() = default;
-    Expected(Error error) : error_(std::move(error)) {}
+    Expected(E error) : error_(std::move(error)) {}
 
     bool ok() const { return !error_.has_value(); }
     explicit operator bool() const { return ok(); }
-    const Error& error() const { return *error_; }
+    const E& error() const& { return *error_; }
+    E&& error() && { return std::move(*error_); }
 
 private:
-    std::optional<Error> error_;
+    std::optional<E> error_;
 };
 
 using Status = Expected<void>;

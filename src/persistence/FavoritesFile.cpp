@@ -36,10 +36,10 @@ std::string EscapeCharacterData(std::string_view text) {
 
 std::vector<xml::Node> Select(const xml::Document& document, const char* path) {
     xml::XPathEvaluator evaluator(document);
-    std::vector<xml::Node> nodes;
-    evaluator.selectAll(std::get<xml::XPathExpression>(xml::XPathExpression::Compile(path)), document.documentNode(),
-                        nodes);
-    return nodes;
+    auto compiled = xml::XPathExpression::Compile(path);
+    auto nodes = compiled ? evaluator.selectAll(*compiled, document.documentNode())
+                          : Expected<std::vector<xml::Node>, XPathError>(compiled.error());
+    return nodes ? std::move(nodes).value() : std::vector<xml::Node>();
 }
 
 } // namespace

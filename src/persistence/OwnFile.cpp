@@ -51,9 +51,10 @@ Expected<std::optional<xml::Document>> ParseOwnFile(const std::filesystem::path&
     if (!std::filesystem::exists(path, error))
         return std::optional<xml::Document>();
     xml::Document document;
-    xml::ParseFailure failure;
-    if (document.parseFile(path, &failure))
+    auto parsed = document.parseFile(path);
+    if (parsed)
         return std::optional<xml::Document>(std::move(document));
+    const xml::ParseFailure& failure = parsed.error();
     std::string message = "\"" + path.string() + "\" could not be read: " + failure.describe() + ".";
     const std::filesystem::path aside = FreeAsideName(path);
     std::filesystem::rename(path, aside, error);

@@ -18,16 +18,15 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-xml::XPathExpression Compiled(const char* path) {
-    return std::get<xml::XPathExpression>(xml::XPathExpression::Compile(path));
-}
-
 // The text of the first node the path selects from the document, or nothing when there is none.
 std::optional<std::string> ValueAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
-    xml::Node node;
-    if (evaluator.selectFirst(Compiled(path), document.documentNode(), node) || !node)
+    auto compiled = xml::XPathExpression::Compile(path);
+    if (!compiled)
         return std::nullopt;
-    return StoredText(node);
+    auto node = evaluator.selectFirst(*compiled, document.documentNode());
+    if (!node || !*node)
+        return std::nullopt;
+    return StoredText(*node);
 }
 
 std::optional<int> IntegerAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
@@ -36,9 +35,11 @@ std::optional<int> IntegerAt(xml::XPathEvaluator& evaluator, const xml::Document
 }
 
 std::vector<xml::Node> NodesAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
-    std::vector<xml::Node> nodes;
-    evaluator.selectAll(Compiled(path), document.documentNode(), nodes);
-    return nodes;
+    auto compiled = xml::XPathExpression::Compile(path);
+    if (!compiled)
+        return {};
+    auto nodes = evaluator.selectAll(*compiled, document.documentNode());
+    return nodes ? std::move(nodes).value() : std::vector<xml::Node>();
 }
 
 void AppendValue(xml::Node parent, const char* name, const std::string& text) {

@@ -1,25 +1,23 @@
 #include "query/DocumentLoader.h"
 
 #include <exception>
+#include <new>
 
 namespace quintarel {
 
-bool LoadDocument(QueryDocument* target, const std::filesystem::path& path, LoadFailure* failure,
-                  xml::Decoding decoding, const xml::ReadControl& control) {
-    if (target == nullptr)
-        return false;
-    target->prefixes.clear();
+Expected<QueryDocument, LoadFailure> LoadDocument(const std::filesystem::path& path, xml::Decoding decoding,
+                                                  const xml::ReadControl& control) {
     try {
-        if (!target->document.parseFile(path, failure, decoding, control))
-            return false;
-        target->prefixes = target->document.detachDefaultNamespaces();
-        target->document.indexForQueries();
-        return true;
+        QueryDocument loaded;
+        if (auto parsed = loaded.document.parseFile(path, decoding, control); !parsed)
+            return std::move(parsed).error();
+        loaded.prefixes = loaded.document.detachDefaultNamespaces();
+        loaded.document.indexForQueries();
+        return loaded;
+    } catch (const std::bad_alloc&) {
+        return LoadFailure{LoadFailure::Kind::OutOfMemory, "out of memory", 0, 0};
     } catch (const std::exception& error) {
-        target->document.clear();
-        if (failure != nullptr)
-            *failure = {LoadFailure::Kind::LimitExceeded, error.what(), 0, 0};
-        return false;
+        return LoadFailure{LoadFailure::Kind::LimitExceeded, error.what(), 0, 0};
     }
 }
 

@@ -17,11 +17,10 @@ struct QueryDocument {
 
 using LoadFailure = xml::ParseFailure;
 
-// Loads one source file into `target`, replacing what it held. Returns true when it now holds the
-// file's content. Never shows or throws anything: false when no target is given, the file is
-// missing or unreadable, not well-formed, or past the parser's safety limits; `failure` (when
-// given) keeps the reason, and the target is then empty.
-bool LoadDocument(QueryDocument* target, const std::filesystem::path& path, LoadFailure* failure = nullptr,
-                  xml::Decoding decoding = xml::Decoding::ByDeclaration, const xml::ReadControl& control = {});
+// Loads one source file. Never shows or throws anything: the failure says why when the file is
+// missing or unreadable, not well-formed, or past the parser's safety limits.
+Expected<QueryDocument, LoadFailure> LoadDocument(const std::filesystem::path& path,
+                                                  xml::Decoding decoding = xml::Decoding::ByDeclaration,
+                                                  const xml::ReadControl& control = {});
 
 } // namespace quintarel

@@ -20,14 +20,6 @@ namespace {
 constexpr const char* kUnboundPrefixUri = "urn:x-quintarel:undeclared-prefix";
 constexpr const char* kUndefinedPrefix = "Undefined namespace prefix";
 
-template <typename T> std::optional<XPathError> Compile(std::string text, std::optional<T>& target) {
-    auto compiled = xml::XPathExpression::Compile(std::move(text));
-    if (auto* error = std::get_if<XPathError>(&compiled))
-        return std::move(*error);
-    target.emplace(std::get<xml::XPathExpression>(std::move(compiled)));
-    return std::nullopt;
-}
-
 bool Declares(const QueryDocument& source, const std::string& prefix) {
     for (const auto& declaration : source.prefixes)
         if (declaration.first == prefix)
@@ -93,79 +85,74 @@ std::vector<std::pair<PrefixUse, const xml::XPathExpression*>> CompiledQuery::pr
     return uses;
 }
 
-std::optional<XPathError> CompileQuery(const Query& query, std::optional<CompiledQuery>& compiled) {
-    compiled.reset();
-    std::optional<xml::XPathExpression> rows;
-    if (auto error = Compile(TrimRowExpression(query.rowExpression), rows))
-        return error;
+Expected<CompiledQuery, XPathError> CompileQuery(const Query& query) {
+    auto rows = xml::XPathExpression::Compile(TrimRowExpression(query.rowExpression));
+    if (!rows)
+        return std::move(rows).error();
     std::vector<std::optional<xml::XPathExpression>> columns(query.columns.size());
-    for (std::size_t i = 0; i < query.columns.size(); ++i)
-        if (!query.columns[i].xpath.empty())
-            if (auto error = Compile(query.columns[i].xpath, columns[i]))
-                return error;
-    compiled.emplace(CompiledQuery{std::move(*rows), std::move(columns)});
-    return std::nullopt;
+    for (std::size_t i = 0; i < query.columns.size(); ++i) {
+        if (query.columns[i].xpath.empty())
+            continue;
+        auto column = xml::XPathExpression::Compile(query.columns[i].xpath);
+        if (!column)
+            return std::move(column).error();
+        columns[i].emplace(std::move(column).value());
+    }
+    return CompiledQuery{std::move(rows).value(), std::move(columns)};
 }
 
-std::optional<XPathError> NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::XPathExpression* xpath,
-                                   std::string& out) {
+XPathStatus NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::XPathExpression* xpath,
+                     std::string& out) {
     if (!node)
-        return std::nullopt;
+        return {};
     if (xpath == nullptr) {
         node.appendText(out);
-        return std::nullopt;
+        return {};
     }
-    xml::Node first;
-    if (auto error = evaluator.selectFirst(*xpath, node, first))
-        return error;
-    first.appendText(out);
-    return std::nullopt;
+    auto first = evaluator.selectFirst(*xpath, node);
+    if (!first)
+        return std::move(first).error();
+    first->appendText(out);
+    return {};
 }
 
 namespace {
 
-std::optional<XPathError> AppendRow(const CompiledQuery& query, xml::XPathEvaluator& evaluator, xml::Node row,
-                                    ResultTable& table) {
-    std::optional<XPathError> failure;
+XPathStatus AppendRow(const CompiledQuery& query, xml::XPathEvaluator& evaluator, xml::Node row, ResultTable& table) {
+    XPathStatus status;
     table.appendRow([&](std::size_t column, std::string& text) {
         const auto& xpath = query.columns[column];
-        failure = NodeText(evaluator, row, xpath ? &*xpath : nullptr, text);
-        return !failure;
+        status = NodeText(evaluator, row, xpath ? &*xpath : nullptr, text);
+        return status.ok();
     });
-    return failure;
+    return status;
 }
 
-// An evaluation ended by a cancel is no error: it sets `cancelled` instead.
-std::optional<XPathError> UnlessCancelled(std::optional<XPathError> error, bool& cancelled) {
-    if (error && error->kind == Error::Kind::Cancelled) {
-        cancelled = true;
-        return std::nullopt;
-    }
-    return error;
+bool IsCancel(const XPathError& error) {
+    return error.kind == Error::Kind::Cancelled;
 }
 
 } // namespace
 
-std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
-                                           RunControl* control, bool& cancelled) {
+Expected<Evaluated, XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
+                                                 RunControl* control) {
     xml::XPathEvaluator evaluator(source.document);
     if (control != nullptr)
         evaluator.stopWhen(control->readControl().stop);
     BindPrefixes(evaluator, query, source);
-    std::vector<xml::Node> rows;
-    if (auto error = evaluator.selectAll(query.rows, source.document.documentNode(), rows))
-        return UnlessCancelled(std::move(error), cancelled);
-    for (xml::Node row : rows) {
-        if (control != nullptr && control->cancelRequested()) {
-            cancelled = true;
-            return std::nullopt;
-        }
-        if (auto error = AppendRow(query, evaluator, row, table))
-            return UnlessCancelled(std::move(error), cancelled);
+    auto rows = evaluator.selectAll(query.rows, source.document.documentNode());
+    if (!rows)
+        return IsCancel(rows.error()) ? Evaluated::Cancelled : Expected<Evaluated, XPathError>(std::move(rows).error());
+    for (xml::Node row : *rows) {
+        if (control != nullptr && control->cancelRequested())
+            return Evaluated::Cancelled;
+        if (auto appended = AppendRow(query, evaluator, row, table); !appended)
+            return IsCancel(appended.error()) ? Evaluated::Cancelled
+                                              : Expected<Evaluated, XPathError>(std::move(appended).error());
         if (control != nullptr)
             control->rows.fetch_add(1, std::memory_order_relaxed);
     }
-    return std::nullopt;
+    return Evaluated::Complete;
 }
 
 void RunControl::requestCancel() {
@@ -240,23 +227,28 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
     const xml::ReadControl read = plan.control != nullptr ? plan.control->readControl() : xml::ReadControl{};
-    auto failure = xml::StreamRows(
+    auto streamed = xml::StreamRows(
         path, plan.decoding, *plan.stream,
         [&](xml::XPathEvaluator& evaluator, xml::Node row) {
             if (Cancelled(plan.control))
                 return !(outcome.cancelled = true);
-            outcome.error = UnlessCancelled(AppendRow(plan.query, evaluator, row, outcome.rows), outcome.cancelled);
+            if (auto appended = AppendRow(plan.query, evaluator, row, outcome.rows); !appended) {
+                if (IsCancel(appended.error()))
+                    return !(outcome.cancelled = true);
+                outcome.error = std::move(appended).error();
+                return false;
+            }
             if (plan.control != nullptr)
                 plan.control->rows.fetch_add(1, std::memory_order_relaxed);
-            return !outcome.error;
+            return true;
         },
         read);
     if (Cancelled(plan.control)) {
         outcome.cancelled = true;
-    } else if (failure && !outcome.error) {
+    } else if (!streamed && !outcome.error) {
         // A source that does not read to its end adds no rows, as when it is loaded whole.
         outcome.rows = plan.emptyTable();
-        outcome.skipped = SkippedSource{path, failure->describe()};
+        outcome.skipped = SkippedSource{path, streamed.error().describe()};
     }
     return outcome;
 }
@@ -264,18 +256,21 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
 SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
-    QueryDocument document;
-    LoadFailure failure;
     const xml::ReadControl read = plan.control != nullptr ? plan.control->readControl() : xml::ReadControl{};
-    if (!LoadDocument(&document, path, &failure, plan.decoding, read)) {
+    auto document = LoadDocument(path, plan.decoding, read);
+    if (!document) {
         if (Cancelled(plan.control))
             outcome.cancelled = true;
         else
-            outcome.skipped = SkippedSource{path, failure.describe()};
+            outcome.skipped = SkippedSource{path, document.error().describe()};
         return outcome;
     }
-    NoteDeclaredPrefixes(plan.query, document, outcome.declaredPrefixes);
-    outcome.error = EvaluateDocument(plan.query, document, outcome.rows, plan.control, outcome.cancelled);
+    NoteDeclaredPrefixes(plan.query, *document, outcome.declaredPrefixes);
+    auto evaluated = EvaluateDocument(plan.query, *document, outcome.rows, plan.control);
+    if (!evaluated)
+        outcome.error = std::move(evaluated).error();
+    else
+        outcome.cancelled = *evaluated == Evaluated::Cancelled;
     return outcome;
 }
 
@@ -433,9 +428,11 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
     table.setColumns(names);
     table.setTextLimit(options.columnTextLimit);
 
-    std::optional<CompiledQuery> compiled;
-    if ((report.error = CompileQuery(query, compiled)))
+    auto compiled = CompileQuery(query);
+    if (!compiled) {
+        report.error = std::move(compiled).error();
         return report;
+    }
 
     std::vector<std::string> paths;
     if (query.source == SourceChoice::Clipboard) {

@@ -95,18 +95,18 @@ struct CompiledQuery {
 
 // Compiles the trimmed row expression and every column's XPath as stored; the first rejected one
 // comes back as the error.
-std::optional<XPathError> CompileQuery(const Query& query, std::optional<CompiledQuery>& compiled);
+Expected<CompiledQuery, XPathError> CompileQuery(const Query& query);
 
 // Appends to `out` the text of `node`, or of the first node `xpath` selects from it (nothing when
 // there is none); no xpath means the node itself.
-std::optional<XPathError> NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::XPathExpression* xpath,
-                                   std::string& out);
+XPathStatus NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::XPathExpression* xpath,
+                     std::string& out);
 
 // Appends a numbered row to `table` for every node the row expression selects in the document, in
-// document order. Stops at the first rejected evaluation, or when `control` asks to cancel (then
-// `cancelled` is set).
-std::optional<XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
-                                           RunControl* control, bool& cancelled);
+// document order. Stops at the first rejected evaluation, or when `control` asks to cancel.
+enum class Evaluated { Complete, Cancelled };
+Expected<Evaluated, XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
+                                                 RunControl* control);
 
 // Runs the query over its sources into `table` (emptied first): the checked files in list order,
 // or the scratch file. With no columns the table stays without columns and rows. Sources that

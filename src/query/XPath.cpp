@@ -89,7 +89,7 @@ void XPathExpression::Deleter::operator()(_xmlXPathCompExpr* compiled) const {
     xmlXPathFreeCompExpr(compiled);
 }
 
-std::variant<XPathExpression, XPathError> XPathExpression::Compile(std::string text) {
+Expected<XPathExpression, XPathError> XPathExpression::Compile(std::string text) {
     detail::EnsureLibraryReady();
     XPathExpression expression;
     {
@@ -110,11 +110,11 @@ std::variant<XPathExpression, XPathError> XPathExpression::Compile(std::string t
             return error;
         }
     }
-    XPathCheckResult check = CheckXPath(text);
-    if (check.error)
-        return std::move(*check.error);
-    expression.prefixes_ = std::move(check.prefixes);
-    expression.staysInside_ = check.staysInside;
+    auto check = CheckXPath(text);
+    if (!check)
+        return std::move(check).error();
+    expression.prefixes_ = std::move(check->prefixes);
+    expression.staysInside_ = check->staysInside;
     expression.simplePath_ = ParseSimplePath(text);
     expression.text_ = std::move(text);
     return expression;
@@ -155,7 +155,7 @@ void XPathEvaluator::stopWhen(std::stop_token token) {
 }
 
 template <typename Visit>
-std::optional<XPathError> XPathEvaluator::evaluate(const XPathExpression& expression, Node context, Visit&& visit) {
+XPathStatus XPathEvaluator::evaluate(const XPathExpression& expression, Node context, Visit&& visit) {
     if (context_ == nullptr)
         return XPathError{kOutOfMemory, std::nullopt, expression.text(), Error::Kind::Memory};
     if (stop_.stop_requested())
@@ -172,28 +172,32 @@ std::optional<XPathError> XPathEvaluator::evaluate(const XPathExpression& expres
         return XPathError{kNotNodes, 0, expression.text()};
     if (result->nodesetval != nullptr)
         visit(*result->nodesetval);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<XPathError> XPathEvaluator::selectAll(const XPathExpression& expression, Node context,
-                                                    std::vector<Node>& nodes) {
-    return evaluate(expression, context, [&](const xmlNodeSet& set) {
-        nodes.reserve(nodes.size() + static_cast<std::size_t>(set.nodeNr));
+Expected<std::vector<Node>, XPathError> XPathEvaluator::selectAll(const XPathExpression& expression, Node context) {
+    std::vector<Node> nodes;
+    auto evaluated = evaluate(expression, context, [&](const xmlNodeSet& set) {
+        nodes.reserve(static_cast<std::size_t>(set.nodeNr));
         for (int i = 0; i < set.nodeNr; ++i)
             nodes.emplace_back(TreeNode(set.nodeTab[i]));
     });
+    if (!evaluated)
+        return std::move(evaluated).error();
+    return nodes;
 }
 
-std::optional<XPathError> XPathEvaluator::selectFirst(const XPathExpression& expression, Node context, Node& node) {
-    node = Node();
-    if (expression.simplePath() && context) {
-        node = Node(FirstOnPath(context.raw(), *expression.simplePath(), 0));
-        return std::nullopt;
-    }
-    return evaluate(expression, context, [&](const xmlNodeSet& set) {
+Expected<Node, XPathError> XPathEvaluator::selectFirst(const XPathExpression& expression, Node context) {
+    if (expression.simplePath() && context)
+        return Node(FirstOnPath(context.raw(), *expression.simplePath(), 0));
+    Node first;
+    auto evaluated = evaluate(expression, context, [&](const xmlNodeSet& set) {
         if (set.nodeNr > 0)
-            node = Node(TreeNode(set.nodeTab[0]));
+            first = Node(TreeNode(set.nodeTab[0]));
     });
+    if (!evaluated)
+        return std::move(evaluated).error();
+    return first;
 }
 
 } // namespace quintarel::xml

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "query/SimplePath.h"
 #include "query/XPathCheck.h"
 #include "query/XPathError.h"
@@ -10,7 +11,6 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <variant>
 #include <vector>
 
 struct _xmlXPathCompExpr;
@@ -25,7 +25,7 @@ public:
     // Compiles the text as it stands. A rejected expression comes back as an error with the
     // library's message and the offset where it stopped, including faults the library would only
     // find on evaluation (see CheckXPath).
-    static std::variant<XPathExpression, XPathError> Compile(std::string text);
+    static Expected<XPathExpression, XPathError> Compile(std::string text);
 
     const std::string& text() const { return text_; }
     // The namespace prefixes its name tests use (each with its first offset).
@@ -63,15 +63,14 @@ public:
     // library, with an error of the kind Cancelled; as does every later evaluation.
     void stopWhen(std::stop_token token);
 
-    // Appends every node the expression selects from `context`, in document order. An error when
-    // the library rejects the evaluation or the expression does not yield nodes.
-    std::optional<XPathError> selectAll(const XPathExpression& expression, Node context, std::vector<Node>& nodes);
-    // The first selected node in document order, or none.
-    std::optional<XPathError> selectFirst(const XPathExpression& expression, Node context, Node& node);
+    // Every node the expression selects from `context`, in document order. An error when the
+    // library rejects the evaluation or the expression does not yield nodes.
+    Expected<std::vector<Node>, XPathError> selectAll(const XPathExpression& expression, Node context);
+    // The first selected node in document order, or an empty node when there is none.
+    Expected<Node, XPathError> selectFirst(const XPathExpression& expression, Node context);
 
 private:
-    template <typename Visit>
-    std::optional<XPathError> evaluate(const XPathExpression& expression, Node context, Visit&& visit);
+    template <typename Visit> XPathStatus evaluate(const XPathExpression& expression, Node context, Visit&& visit);
 
     struct Interrupt {
         _xmlXPathContext* context;

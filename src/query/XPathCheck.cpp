@@ -97,15 +97,17 @@ class Scanner {
 public:
     explicit Scanner(std::string_view text) : text_(text) {}
 
-    XPathCheckResult run() {
-        while (!result_.error) {
+    Expected<XPathFacts, XPathError> run() {
+        while (!error_) {
             skipBlanks();
             if (at_ >= text_.size())
                 break;
             step();
         }
-        if (!result_.error && !groups_.empty())
+        if (!error_ && !groups_.empty())
             fail(kInvalidExpression, text_.size());
+        if (error_)
+            return std::move(*error_);
         return std::move(result_);
     }
 
@@ -249,7 +251,7 @@ private:
     void afterOperator() { operandExpected_ = true; }
 
     void fail(std::string_view message, std::size_t offset) {
-        result_.error = XPathError{std::string(message), offset, std::string(text_)};
+        error_ = XPathError{std::string(message), offset, std::string(text_)};
     }
 
     std::string_view text_;
@@ -258,12 +260,13 @@ private:
     // start and after '@', '::', '(', '[', ',' and every operator.
     bool operandExpected_ = true;
     std::vector<Group> groups_;
-    XPathCheckResult result_;
+    XPathFacts result_;
+    std::optional<XPathError> error_;
 };
 
 } // namespace
 
-XPathCheckResult CheckXPath(std::string_view expression) {
+Expected<XPathFacts, XPathError> CheckXPath(std::string_view expression) {
     return Scanner(expression).run();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Expected.h"
 #include "query/XPathError.h"
 
 #include <optional>
@@ -15,8 +16,8 @@ struct PrefixUse {
     std::size_t offset = 0;
 };
 
-struct XPathCheckResult {
-    std::optional<XPathError> error;
+// What the check learns of an expression it accepts.
+struct XPathFacts {
     std::vector<PrefixUse> prefixes; // in order of appearance; "xml" left out (always bound)
     // False when the expression may reach outside the subtree of its context node: an absolute
     // path, "..", the parent, ancestor, preceding, following or namespace axes, id() or lang().
@@ -27,6 +28,6 @@ struct XPathCheckResult {
 // happens to reach them (and so would miss on documents where it does not): unknown functions,
 // wrong argument counts, unclosed parentheses and variable references (none are ever bound).
 // Also lists the namespace prefixes of name tests. Expects text the library has compiled.
-XPathCheckResult CheckXPath(std::string_view expression);
+Expected<XPathFacts, XPathError> CheckXPath(std::string_view expression);
 
 } // namespace quintarel

@@ -21,4 +21,7 @@ struct XPathError {
     std::string describe() const;
 };
 
+// Success, or the rejected expression's error.
+using XPathStatus = Expected<void, XPathError>;
+
 } // namespace quintarel

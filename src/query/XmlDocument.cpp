@@ -63,24 +63,16 @@ void Document::clear() {
     doc_ = nullptr;
 }
 
-bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failure, Decoding decoding,
-                         const ReadControl& control) {
+ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding decoding, const ReadControl& control) {
     clear();
-    ParseFailure local;
-    ParseFailure& reason = failure != nullptr ? *failure : local;
-    int kind = 0;
-    detail::SourceFile file = detail::OpenSource(path, kind, reason.message);
-    if (!file) {
-        reason.kind = static_cast<ParseFailure::Kind>(kind);
-        reason.line = reason.column = 0;
-        return false;
-    }
+    auto opened = detail::OpenSource(path);
+    if (!opened)
+        return std::move(opened).error();
+    detail::SourceFile file = std::move(opened).value();
     detail::ErrorCapture capture;
     ParserContext context(xmlNewParserCtxt());
-    if (!context) {
-        reason = {ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
-        return false;
-    }
+    if (!context)
+        return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
     const bool utf8 = decoding == Decoding::Utf8;
     detail::SourceInput input{file.get(), control};
     detail::WhiteSpacePruning pruning(context.get());
@@ -88,43 +80,33 @@ bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failur
                          utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
     if (doc_ != nullptr && std::ferror(file.get())) {
         clear();
-        reason = {ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};
-        return false;
+        return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};
     }
     if (doc_ == nullptr || !context->wellFormed) {
         clear();
-        reason = detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
-        return false;
+        return detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
     }
     pruning.finish(doc_);
-    return true;
+    return {};
 }
 
-bool Document::parseText(std::string_view text, ParseFailure* failure) {
+ParseStatus Document::parseText(std::string_view text) {
     clear();
-    if (text.size() > static_cast<size_t>(INT_MAX)) {
-        if (failure != nullptr)
-            *failure = {ParseFailure::Kind::LimitExceeded, "text too large", 0, 0};
-        return false;
-    }
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        return ParseFailure{ParseFailure::Kind::LimitExceeded, "text too large", 0, 0};
     detail::ErrorCapture capture;
     ParserContext context(xmlNewParserCtxt());
-    if (!context) {
-        if (failure != nullptr)
-            *failure = {ParseFailure::Kind::LimitExceeded, "out of memory", 0, 0};
-        return false;
-    }
+    if (!context)
+        return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
     detail::WhiteSpacePruning pruning(context.get());
     doc_ = xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                              detail::kParseOptions);
     if (doc_ == nullptr || !context->wellFormed) {
         clear();
-        if (failure != nullptr)
-            *failure = detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
-        return false;
+        return detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
     }
     pruning.finish(doc_);
-    return true;
+    return {};
 }
 
 Node Document::documentNode() const {

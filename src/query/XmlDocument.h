@@ -29,6 +29,9 @@ struct ParseFailure {
     std::string describe() const;
 };
 
+// Success, or why a document could not be read.
+using ParseStatus = Expected<void, ParseFailure>;
+
 // How a file's bytes become text.
 enum class Decoding {
     ByDeclaration, // by the byte-order mark or the XML declaration; UTF-8 without either
@@ -57,12 +60,11 @@ public:
 
     // Parses a file, decoded by its byte-order mark or XML declaration (UTF-8 without either).
     // Internal entities are expanded; nothing outside the file is read. On success the previous
-    // content is replaced and the result is true; on failure the document is left empty, `failure`
-    // (when given) says why, and the result is false.
-    bool parseFile(const std::filesystem::path& path, ParseFailure* failure = nullptr,
-                   Decoding decoding = Decoding::ByDeclaration, const ReadControl& control = {});
+    // content is replaced; on failure the document is left empty and the failure says why.
+    ParseStatus parseFile(const std::filesystem::path& path, Decoding decoding = Decoding::ByDeclaration,
+                          const ReadControl& control = {});
     // The same for text already in memory (UTF-8 unless its declaration says otherwise).
-    bool parseText(std::string_view text, ParseFailure* failure = nullptr);
+    ParseStatus parseText(std::string_view text);
 
     bool empty() const;
     void clear();

@@ -133,55 +133,38 @@ ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) 
     return failure;
 }
 
-SourceFile OpenSource(const std::filesystem::path& path, int& failureKind, std::string& message) {
+Expected<SourceFile, ParseFailure> OpenSource(const std::filesystem::path& path) {
     std::error_code error;
     auto status = std::filesystem::status(path, error);
-    if (error && error != std::errc::no_such_file_or_directory) {
-        failureKind = static_cast<int>(ParseFailure::Kind::Unreadable);
-        message = Lowered(error.message()); // such as "too many levels of symbolic links"
-        return nullptr;
-    }
-    if (!std::filesystem::exists(status)) {
-        failureKind = static_cast<int>(ParseFailure::Kind::Missing);
-        message = "file not found";
-        return nullptr;
-    }
-    if (std::filesystem::is_directory(status)) {
-        failureKind = static_cast<int>(ParseFailure::Kind::Unreadable);
-        message = std::strerror(EISDIR);
-        return nullptr;
-    }
+    // Such as "too many levels of symbolic links".
+    if (error && error != std::errc::no_such_file_or_directory)
+        return ParseFailure{ParseFailure::Kind::Unreadable, Lowered(error.message()), 0, 0};
+    if (!std::filesystem::exists(status))
+        return ParseFailure{ParseFailure::Kind::Missing, "file not found", 0, 0};
+    if (std::filesystem::is_directory(status))
+        return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(EISDIR), 0, 0};
     // A pipe or a device may never end, or never start: opening a FIFO with no writer blocks.
-    if (!std::filesystem::is_regular_file(status)) {
-        failureKind = static_cast<int>(ParseFailure::Kind::Unreadable);
-        message = "not a regular file";
-        return nullptr;
-    }
+    if (!std::filesystem::is_regular_file(status))
+        return ParseFailure{ParseFailure::Kind::Unreadable, "not a regular file", 0, 0};
     SourceFile file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        failureKind = static_cast<int>(ParseFailure::Kind::Unreadable);
-        message = std::strerror(errno);
-    }
+    if (!file)
+        return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(errno), 0, 0};
     return file;
 }
 
-std::unique_ptr<SourceReader> OpenReader(const std::filesystem::path& path, Decoding decoding,
-                                         const ReadControl& control, ParseFailure& failure) {
-    int kind = 0;
+Expected<std::unique_ptr<SourceReader>, ParseFailure> OpenReader(const std::filesystem::path& path, Decoding decoding,
+                                                                 const ReadControl& control) {
+    auto file = OpenSource(path);
+    if (!file)
+        return std::move(file).error();
     auto source = std::make_unique<SourceReader>();
-    source->file = OpenSource(path, kind, failure.message);
-    if (!source->file) {
-        failure.kind = static_cast<ParseFailure::Kind>(kind);
-        return nullptr;
-    }
+    source->file = std::move(file).value();
     source->input = {source->file.get(), control};
     const bool utf8 = decoding == Decoding::Utf8;
     source->reader.reset(xmlReaderForIO(ReadFromSource, KeepSourceOpen, &source->input, path.c_str(),
                                         utf8 ? "UTF-8" : nullptr, kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0)));
-    if (!source->reader) {
-        failure = {ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
-        return nullptr;
-    }
+    if (!source->reader)
+        return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
     return source;
 }
 

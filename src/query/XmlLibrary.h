@@ -73,8 +73,8 @@ struct FileCloser {
 };
 using SourceFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens a source for reading, or says why it cannot be read (as a ParseFailure's kind and message).
-SourceFile OpenSource(const std::filesystem::path& path, int& failureKind, std::string& message);
+// Opens a source for reading, or says why it cannot be read.
+Expected<SourceFile, ParseFailure> OpenSource(const std::filesystem::path& path);
 
 // An open source as the library's parsers read it.
 struct SourceInput {
@@ -89,10 +89,9 @@ struct SourceReader {
     std::unique_ptr<xmlTextReader, ReaderDeleter> reader;
 };
 
-// A reader over the file, decoded as asked; nothing, with the reason in `failure`, when the file
-// cannot be opened or the reader not made.
-std::unique_ptr<SourceReader> OpenReader(const std::filesystem::path& path, Decoding decoding,
-                                         const ReadControl& control, ParseFailure& failure);
+// A reader over the file, decoded as asked, or why the file cannot be opened or the reader not made.
+Expected<std::unique_ptr<SourceReader>, ParseFailure> OpenReader(const std::filesystem::path& path, Decoding decoding,
+                                                                 const ReadControl& control);
 
 // Read and close callbacks over a SourceInput (closing the file is its owner's): reading counts the
 // bytes and fails once cancelled, which ends any parse promptly.

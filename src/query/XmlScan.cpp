@@ -11,14 +11,13 @@ std::string_view View(const xmlChar* text) {
 
 } // namespace
 
-std::optional<ParseFailure> ScanElements(const std::filesystem::path& path, Decoding decoding,
-                                         const ElementVisitor& visit) {
+ParseStatus ScanElements(const std::filesystem::path& path, Decoding decoding, const ElementVisitor& visit) {
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
-    ParseFailure failure;
-    auto source = detail::OpenReader(path, decoding, {}, failure);
-    if (!source)
-        return failure;
+    auto opened = detail::OpenReader(path, decoding, {});
+    if (!opened)
+        return std::move(opened).error();
+    const auto& source = *opened;
     xmlTextReaderPtr reader = source->reader.get();
     std::vector<std::string_view> attributes;
     int status = 0;
@@ -34,13 +33,13 @@ std::optional<ParseFailure> ScanElements(const std::filesystem::path& path, Deco
         if (count > 0)
             xmlTextReaderMoveToElement(reader);
         if (!visit(name, attributes))
-            return std::nullopt;
+            return {};
     }
     if (status < 0)
         return detail::FailureFrom(capture, nullptr);
     if (std::ferror(source->file.get()))
         return ParseFailure{ParseFailure::Kind::Unreadable, "read error", 0, 0};
-    return std::nullopt;
+    return {};
 }
 
 } // namespace quintarel::xml

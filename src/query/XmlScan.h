@@ -16,9 +16,8 @@ namespace quintarel::xml {
 using ElementVisitor = std::function<bool(std::string_view element, const std::vector<std::string_view>& attributes)>;
 
 // Reads a file from start to end without building a tree, so memory stays flat however big the
-// file is. Returns why the file could not be read to its end (missing, unreadable, not
-// well-formed, past the limits); nothing when it was read whole or the visitor stopped it.
-std::optional<ParseFailure> ScanElements(const std::filesystem::path& path, Decoding decoding,
-                                         const ElementVisitor& visit);
+// file is. Fails with why the file could not be read to its end (missing, unreadable, not
+// well-formed, past the limits); succeeds when it was read whole or the visitor stopped it.
+ParseStatus ScanElements(const std::filesystem::path& path, Decoding decoding, const ElementVisitor& visit);
 
 } // namespace quintarel::xml

@@ -26,11 +26,10 @@ void Ignore(void*, ...) {}
 // that would build the tree turned off, so memory stays flat. The reader words some faults at the
 // end of a file differently.
 std::optional<ParseFailure> TreeParserVerdict(const std::filesystem::path& path, Decoding decoding) {
-    ParseFailure failure;
-    int kind = 0;
-    detail::SourceFile file = detail::OpenSource(path, kind, failure.message);
-    if (!file)
+    auto opened = detail::OpenSource(path);
+    if (!opened)
         return std::nullopt;
+    const detail::SourceFile& file = *opened;
     xmlSAXHandler sax;
     xmlSAXVersion(&sax, 2);
     sax.startElementNs = reinterpret_cast<startElementNsSAX2Func>(Ignore);
@@ -87,16 +86,16 @@ std::optional<RowPattern> RowPattern::Compile(const std::string& expression) {
     return pattern;
 }
 
-std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decoding decoding, const RowPattern& pattern,
-                                       const RowVisitor& row, const ReadControl& control) {
+ParseStatus StreamRows(const std::filesystem::path& path, Decoding decoding, const RowPattern& pattern,
+                       const RowVisitor& row, const ReadControl& control) {
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
     // Once asked for its document, the reader leaves freeing it to us, after the reader itself.
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(nullptr, &xmlFreeDoc);
-    ParseFailure failure;
-    auto source = detail::OpenReader(path, decoding, control, failure);
-    if (!source)
-        return failure;
+    auto opened = detail::OpenReader(path, decoding, control);
+    if (!opened)
+        return std::move(opened).error();
+    const auto& source = *opened;
     xmlTextReaderPtr reader = source->reader.get();
     std::unique_ptr<XPathEvaluator> evaluator;
     int status = 0;
@@ -120,7 +119,7 @@ std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decodi
             evaluator->stopWhen(control.stop);
         }
         if (!row(*evaluator, Node(expanded)))
-            return std::nullopt;
+            return {};
     }
     if (status < 0) {
         if (std::ferror(source->file.get()))
@@ -129,7 +128,7 @@ std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decodi
             return detail::FailureFrom(capture, nullptr);
         return TreeParserVerdict(path, decoding).value_or(detail::FailureFrom(capture, nullptr));
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace quintarel::xml

@@ -35,8 +35,8 @@ using RowVisitor = std::function<bool(XPathEvaluator& evaluator, Node row)>;
 // Reads the file from start to end without keeping it: every element the pattern matches is
 // expanded with its subtree (default namespaces detached, as LoadDocument does) and handed to
 // `row` in document order, nested matches included; what was read is then let go, so memory stays
-// flat however big the file is. Returns why the file could not be read to its end, or nothing.
-std::optional<ParseFailure> StreamRows(const std::filesystem::path& path, Decoding decoding, const RowPattern& pattern,
-                                       const RowVisitor& row, const ReadControl& control = {});
+// flat however big the file is. Fails with why the file could not be read to its end.
+ParseStatus StreamRows(const std::filesystem::path& path, Decoding decoding, const RowPattern& pattern,
+                       const RowVisitor& row, const ReadControl& control = {});
 
 } // namespace quintarel::xml

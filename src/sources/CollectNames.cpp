@@ -26,7 +26,7 @@ void CollectNames(const std::filesystem::path& path, xml::Decoding decoding, Sou
     // A file that does not parse contributes nothing, as if it had been loaded whole first.
     SourceNames found;
     bool stopped = false;
-    auto failure = xml::ScanElements(
+    auto scanned = xml::ScanElements(
         path, decoding, [&](std::string_view element, const std::vector<std::string_view>& attributes) {
             found.elements.add(element);
             for (auto attribute = attributes.rbegin(); attribute != attributes.rend(); ++attribute)
@@ -35,7 +35,7 @@ void CollectNames(const std::filesystem::path& path, xml::Decoding decoding, Sou
             stopped = cancel != nullptr && cancel->load(std::memory_order_relaxed);
             return !stopped;
         });
-    if (failure || stopped)
+    if (!scanned || stopped)
         return;
     for (const std::string& element : found.elements.names())
         names.elements.add(element);

@@ -166,15 +166,16 @@ void XmlPreview::check(const QString& path, xml::Decoding decoding) {
         [file = path.toStdString(), decoding](const std::atomic<bool>& cancelled) {
             return xml::ScanElements(file, decoding, [&](std::string_view, const auto&) { return !cancelled.load(); });
         },
-        [this](std::optional<xml::ParseFailure> failure) {
-            errorBar_->setVisible(failure.has_value());
-            if (failure) {
-                std::string reason = failure->describe();
-                reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-                errorBar_->setText(QString::fromStdString(reason));
-            }
-            emit checked();
-        });
+        [this](xml::ParseStatus scanned) { showVerdict(scanned ? std::string() : scanned.error().describe()); },
+        [this](const Error& error) { showVerdict("Cannot be checked: " + error.message); });
+}
+
+void XmlPreview::showVerdict(std::string reason) {
+    errorBar_->setVisible(!reason.empty());
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    errorBar_->setText(QString::fromStdString(reason));
+    emit checked();
 }
 
 } // namespace quintarel

@@ -4,6 +4,8 @@
 #include "sources/TextDecoder.h"
 #include "ui/BackgroundTask.h"
 
+#include <string>
+
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +49,8 @@ private:
     void appendPiece(qint64 bytes);
     void showProgress();
     void check(const QString& path, xml::Decoding decoding);
+    // Shows the not-well-formed bar with `reason`, or hides it when there is none.
+    void showVerdict(std::string reason);
 
     QLabel* errorBar_;
     QWidget* noteBar_;

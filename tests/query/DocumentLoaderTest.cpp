@@ -72,23 +72,20 @@ TEST(DocumentLoaderTest, DefaultNamespacesAreDetachedAndNothingElseChanges) {
     }
 }
 
-TEST(DocumentLoaderTest, KeepsTheReasonAndEmptiesTheTarget) {
+TEST(DocumentLoaderTest, GivesTheDocumentOrTheReason) {
     TempDir folder;
-    QueryDocument target;
-    LoadFailure failure;
-    EXPECT_FALSE(LoadDocument(nullptr, folder.write("a.xml", "<a/>")));
+    auto loaded = LoadDocument(folder.write("p.xml", "<a xmlns:p='urn:p' xmlns='urn:d'><p:b/></a>"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->prefixes, (std::vector<xml::PrefixDeclaration>{{"p", "urn:p"}}));
+    EXPECT_EQ(loaded->document.root().name(), "a");
 
-    ASSERT_TRUE(LoadDocument(&target, folder.write("p.xml", "<a xmlns:p='urn:p' xmlns='urn:d'><p:b/></a>"), &failure));
-    EXPECT_EQ(target.prefixes, (std::vector<xml::PrefixDeclaration>{{"p", "urn:p"}}));
-    EXPECT_EQ(target.document.root().name(), "a");
+    auto broken = LoadDocument(folder.write("bad.xml", "<a><b></a>"));
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().kind, LoadFailure::Kind::NotWellFormed);
 
-    EXPECT_FALSE(LoadDocument(&target, folder.write("bad.xml", "<a><b></a>"), &failure));
-    EXPECT_EQ(failure.kind, LoadFailure::Kind::NotWellFormed);
-    EXPECT_TRUE(target.document.empty());
-    EXPECT_TRUE(target.prefixes.empty());
-
-    EXPECT_FALSE(LoadDocument(&target, folder.path() / "none.xml", &failure));
-    EXPECT_EQ(failure.kind, LoadFailure::Kind::Missing);
+    auto missing = LoadDocument(folder.path() / "none.xml");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, LoadFailure::Kind::Missing);
 }
 
 std::string Nested(int depth) {

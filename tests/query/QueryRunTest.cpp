@@ -296,8 +296,8 @@ struct ModelCase {
 
 // Whether a run may read the query's sources without building their trees.
 bool Streams(const Query& query) {
-    std::optional<CompiledQuery> compiled;
-    if (CompileQuery(query, compiled))
+    auto compiled = CompileQuery(query);
+    if (!compiled)
         return false;
     for (const auto& column : compiled->columns)
         if (column && !column->staysInside())

@@ -9,6 +9,25 @@
 namespace quintarel::xml {
 namespace {
 
+// The error of a compile, or null when it compiled.
+const XPathError* ErrorOf(const Expected<XPathExpression, XPathError>& compiled) {
+    return compiled ? nullptr : &compiled.error();
+}
+
+// Whether the evaluation succeeded; `nodes` (or `node`) then holds what it selected.
+bool SelectAll(XPathEvaluator& evaluator, const XPathExpression& expression, Node context, std::vector<Node>& nodes) {
+    auto selected = evaluator.selectAll(expression, context);
+    if (selected)
+        nodes = *selected;
+    return selected.ok();
+}
+bool SelectFirst(XPathEvaluator& evaluator, const XPathExpression& expression, Node context, Node& node) {
+    auto selected = evaluator.selectFirst(expression, context);
+    if (selected)
+        node = *selected;
+    return selected.ok();
+}
+
 struct RejectedCase {
     const char* expression;
     const char* message;
@@ -35,7 +54,7 @@ TEST(XPathTest, RejectsWithTheLibrarysMessageAndOffset) {
     for (const RejectedCase& c : cases) {
         SCOPED_TRACE(c.expression);
         auto compiled = XPathExpression::Compile(c.expression);
-        auto* error = std::get_if<XPathError>(&compiled);
+        auto* error = ErrorOf(compiled);
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->message, c.message);
         ASSERT_TRUE(error->offset.has_value());
@@ -63,7 +82,7 @@ TEST(XPathTest, AcceptsTheWholeLanguage) {
     for (const char* expression : accepted) {
         SCOPED_TRACE(expression);
         auto compiled = XPathExpression::Compile(expression);
-        if (auto* error = std::get_if<XPathError>(&compiled))
+        if (auto* error = ErrorOf(compiled))
             ADD_FAILURE() << error->describe();
     }
 }
@@ -86,10 +105,10 @@ TEST(XPathTest, NamesAboveAsciiAfterALeadingSlash) {
     for (const auto& [expression, selected] : cases) {
         SCOPED_TRACE(expression);
         auto compiled = XPathExpression::Compile(expression);
-        auto* error = std::get_if<XPathError>(&compiled);
+        auto* error = ErrorOf(compiled);
         ASSERT_EQ(error, nullptr) << error->describe();
         std::vector<Node> nodes;
-        ASSERT_FALSE(evaluator.selectAll(std::get<XPathExpression>(compiled), document.documentNode(), nodes));
+        ASSERT_TRUE(SelectAll(evaluator, compiled.value(), document.documentNode(), nodes));
         std::string texts;
         for (Node node : nodes)
             texts += node.text() + " ";
@@ -106,12 +125,12 @@ TEST(XPathTest, NamesAboveAsciiAfterALeadingSlash) {
         SCOPED_TRACE(expression);
         auto compiled = XPathExpression::Compile(expression);
         auto compiledTwin = XPathExpression::Compile(twin);
-        ASSERT_TRUE(std::holds_alternative<XPathError>(compiled));
-        ASSERT_TRUE(std::holds_alternative<XPathError>(compiledTwin));
-        const XPathError& error = std::get<XPathError>(compiled);
+        ASSERT_TRUE(!compiled.ok());
+        ASSERT_TRUE(!compiledTwin.ok());
+        const XPathError& error = compiled.error();
         EXPECT_EQ(error.expression, expression);
-        EXPECT_EQ(error.message, std::get<XPathError>(compiledTwin).message);
-        EXPECT_EQ(error.characterPosition(), std::get<XPathError>(compiledTwin).characterPosition());
+        EXPECT_EQ(error.message, compiledTwin.error().message);
+        EXPECT_EQ(error.characterPosition(), compiledTwin.error().characterPosition());
         EXPECT_GT(error.characterPosition(), 0u);
     }
 }
@@ -137,9 +156,9 @@ TEST(XPathTest, SpellsOutOnlyStepsAfterASingleSlash) {
 
 TEST(XPathTest, ListsThePrefixesOfNameTests) {
     auto compiled = XPathExpression::Compile("//o:Line[@xsi:type = 'x'][o:*]/child::o:Part | //xml:lang | f");
-    ASSERT_TRUE(std::holds_alternative<XPathExpression>(compiled));
+    ASSERT_TRUE(compiled.ok());
     std::string listed;
-    for (const PrefixUse& use : std::get<XPathExpression>(compiled).prefixes())
+    for (const PrefixUse& use : compiled.value().prefixes())
         listed += use.prefix + "@" + std::to_string(use.offset) + " ";
     EXPECT_EQ(listed, "o@2 xsi@10 o@26 o@38 ");
 }
@@ -147,11 +166,11 @@ TEST(XPathTest, ListsThePrefixesOfNameTests) {
 TEST(XPathTest, SelectsInDocumentOrderFromAnyContext) {
     Document document;
     ASSERT_TRUE(document.parseText("<r><a n='1'><b>x</b></a><a n='2'><b>y</b><b>z</b></a></r>"));
-    auto compile = [](const char* text) { return std::get<XPathExpression>(XPathExpression::Compile(text)); };
+    auto compile = [](const char* text) { return XPathExpression::Compile(text).value(); };
     XPathEvaluator evaluator(document);
 
     std::vector<Node> nodes;
-    ASSERT_FALSE(evaluator.selectAll(compile("//b | //a"), document.documentNode(), nodes));
+    ASSERT_TRUE(SelectAll(evaluator, compile("//b | //a"), document.documentNode(), nodes));
     std::string order;
     for (Node node : nodes)
         order += node.name() + node.text() + " ";
@@ -159,14 +178,14 @@ TEST(XPathTest, SelectsInDocumentOrderFromAnyContext) {
 
     Node second = nodes[2];
     Node first;
-    ASSERT_FALSE(evaluator.selectFirst(compile("b[last()] | b"), second, first));
+    ASSERT_TRUE(SelectFirst(evaluator, compile("b[last()] | b"), second, first));
     EXPECT_EQ(first.text(), "y");
-    ASSERT_FALSE(evaluator.selectFirst(compile("c"), second, first));
+    ASSERT_TRUE(SelectFirst(evaluator, compile("c"), second, first));
     EXPECT_FALSE(first);
 
-    auto error = evaluator.selectFirst(compile("count(b)"), second, first);
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->message.find("Invalid type"), std::string::npos);
+    auto selected = evaluator.selectFirst(compile("count(b)"), second);
+    ASSERT_FALSE(selected);
+    EXPECT_NE(selected.error().message.find("Invalid type"), std::string::npos);
 }
 
 TEST(XPathTest, DescribesWhereItStopped) {
@@ -198,10 +217,10 @@ TEST(SimplePathTest, WalksToTheSameNodeAsTheGeneralEvaluator) {
     xml::Document document;
     ASSERT_TRUE(document.parseText("<r a='1'><t>x<b/></t><t b='2'><u>1</u><u b='3'>2</u></t><p:t xmlns:p='urn:p' "
                                    "b='4'/><t><u>3</u><u>4</u><u>5</u></t><t xmlns='urn:d'><u>6</u></t></r>"));
-    auto compile = [](std::string text) { return std::get<xml::XPathExpression>(xml::XPathExpression::Compile(text)); };
+    auto compile = [](std::string text) { return xml::XPathExpression::Compile(text).value(); };
     xml::XPathEvaluator evaluator(document);
     std::vector<xml::Node> contexts;
-    ASSERT_FALSE(evaluator.selectAll(compile("//node() | //@* | /"), document.documentNode(), contexts));
+    ASSERT_TRUE(xml::SelectAll(evaluator, compile("//node() | //@* | /"), document.documentNode(), contexts));
     for (const char* path : {"t", "t/u", "t/u[2]", "t[2]/u[2]/@b", "t/@b", "u[3]", "@b", ".", "./u/.", "t[9]", "b"}) {
         auto fast = compile(path);
         auto general = compile(std::string("(") + path + ")");
@@ -210,8 +229,8 @@ TEST(SimplePathTest, WalksToTheSameNodeAsTheGeneralEvaluator) {
         for (xml::Node context : contexts) {
             xml::Node expected;
             xml::Node actual;
-            ASSERT_FALSE(evaluator.selectFirst(general, context, expected));
-            ASSERT_FALSE(evaluator.selectFirst(fast, context, actual));
+            ASSERT_TRUE(xml::SelectFirst(evaluator, general, context, expected));
+            ASSERT_TRUE(xml::SelectFirst(evaluator, fast, context, actual));
             EXPECT_EQ(actual, expected) << path << " from " << context.name() << " " << context.text();
         }
     }
@@ -236,7 +255,7 @@ TEST(XPathTest, RejectsExpressionsNestedTooDeeply) {
     for (const std::string& expression : cases) {
         SCOPED_TRACE(expression.substr(0, 12));
         auto compiled = xml::XPathExpression::Compile(expression);
-        auto* error = std::get_if<XPathError>(&compiled);
+        auto* error = xml::ErrorOf(compiled);
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->message, "Expression nested too deeply");
         EXPECT_LT(error->describe().size(), 300u);
@@ -252,15 +271,14 @@ TEST(XPathTest, EvaluatesLongFlatExpressionsWithoutCrashing) {
                                           Repeat("/a", 100000), Repeat("/a | ", 100000) + "/a"}) {
         SCOPED_TRACE(expression.substr(0, 12));
         auto compiled = xml::XPathExpression::Compile(expression);
-        auto* rejected = std::get_if<XPathError>(&compiled);
+        auto* rejected = xml::ErrorOf(compiled);
         if (rejected != nullptr) {
             EXPECT_EQ(rejected->message, "Expression nested too deeply");
             continue;
         }
-        std::vector<xml::Node> nodes;
-        auto error = evaluator.selectAll(std::get<xml::XPathExpression>(compiled), document.documentNode(), nodes);
-        if (error) {
-            EXPECT_EQ(error->message, "Expression nested too deeply");
+        auto selected = evaluator.selectAll(compiled.value(), document.documentNode());
+        if (!selected) {
+            EXPECT_EQ(selected.error().message, "Expression nested too deeply");
         }
     }
 }

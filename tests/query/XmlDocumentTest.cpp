@@ -26,6 +26,13 @@ struct DecodingCase {
     std::string text; // the root's text, in UTF-8
 };
 
+// Whether the parse succeeded; `failure` keeps why it did not.
+bool Parsed(const ParseStatus& status, ParseFailure& failure) {
+    if (!status)
+        failure = status.error();
+    return status.ok();
+}
+
 TEST(XmlDocumentTest, DecodesByByteOrderMarkOrDeclaration) {
     const DecodingCase cases[] = {
         {"UTF-8 without declaration", "<a>\xD0\x96\xC3\xA9</a>", "\xD0\x96\xC3\xA9"},
@@ -41,7 +48,7 @@ TEST(XmlDocumentTest, DecodesByByteOrderMarkOrDeclaration) {
         SCOPED_TRACE(c.label);
         Document document;
         ParseFailure failure;
-        ASSERT_TRUE(document.parseFile(folder.write("doc.xml", c.bytes), &failure)) << failure.describe();
+        ASSERT_TRUE(Parsed(document.parseFile(folder.write("doc.xml", c.bytes)), failure)) << failure.describe();
         EXPECT_EQ(document.root().text(), c.text);
     }
 }
@@ -51,14 +58,14 @@ TEST(XmlDocumentTest, ReportsWhyAFileIsNotADocument) {
     Document document;
     ParseFailure failure;
 
-    EXPECT_FALSE(document.parseFile(folder.path() / "absent.xml", &failure));
+    EXPECT_FALSE(Parsed(document.parseFile(folder.path() / "absent.xml"), failure));
     EXPECT_EQ(failure.kind, ParseFailure::Kind::Missing);
     EXPECT_EQ(failure.describe(), "file not found");
 
-    EXPECT_FALSE(document.parseFile(folder.path(), &failure));
+    EXPECT_FALSE(Parsed(document.parseFile(folder.path()), failure));
     EXPECT_EQ(failure.kind, ParseFailure::Kind::Unreadable);
 
-    EXPECT_FALSE(document.parseFile(folder.write("bad.xml", "<a>\n  <b>\n</a>"), &failure));
+    EXPECT_FALSE(Parsed(document.parseFile(folder.write("bad.xml", "<a>\n  <b>\n</a>")), failure));
     EXPECT_EQ(failure.kind, ParseFailure::Kind::NotWellFormed);
     EXPECT_EQ(failure.line, 3);
     EXPECT_GT(failure.column, 0);
@@ -66,7 +73,7 @@ TEST(XmlDocumentTest, ReportsWhyAFileIsNotADocument) {
     EXPECT_NE(failure.message.find("mismatch"), std::string::npos) << failure.message;
     EXPECT_TRUE(document.empty());
 
-    EXPECT_FALSE(document.parseFile(folder.write("empty.xml", ""), &failure));
+    EXPECT_FALSE(Parsed(document.parseFile(folder.write("empty.xml", "")), failure));
     EXPECT_EQ(failure.kind, ParseFailure::Kind::NotWellFormed);
 }
 
@@ -82,7 +89,7 @@ TEST(XmlDocumentTest, RefusesEntityExpansionBombs) {
     bomb += "]><b>&e10;</b>";
     Document document;
     ParseFailure failure;
-    EXPECT_FALSE(document.parseText(bomb, &failure));
+    EXPECT_FALSE(Parsed(document.parseText(bomb), failure));
     EXPECT_EQ(failure.kind, ParseFailure::Kind::LimitExceeded) << failure.describe();
 }
 
@@ -92,14 +99,14 @@ TEST(XmlDocumentTest, ExpandsInternalEntitiesAndNeverReadsExternalOnes) {
     auto dtd = folder.write("outside.dtd", "<!ENTITY fromDtd \"FROM-DTD\">");
     Document document;
     ParseFailure failure;
-    ASSERT_TRUE(document.parseText("<!DOCTYPE a [<!ENTITY co \"Acme &amp; Co\"><!ENTITY ext SYSTEM \"" +
-                                       secret.string() + "\">]><a><b>&co;</b><c>&ext;</c></a>",
-                                   &failure))
+    ASSERT_TRUE(Parsed(document.parseText("<!DOCTYPE a [<!ENTITY co \"Acme &amp; Co\"><!ENTITY ext SYSTEM \"" +
+                                          secret.string() + "\">]><a><b>&co;</b><c>&ext;</c></a>"),
+                       failure))
         << failure.describe();
     EXPECT_EQ(document.root().childElement("b").text(), "Acme & Co");
     EXPECT_EQ(document.root().childElement("c").text(), "");
 
-    ASSERT_TRUE(document.parseText("<!DOCTYPE a SYSTEM \"" + dtd.string() + "\"><a>&fromDtd;</a>", &failure))
+    ASSERT_TRUE(Parsed(document.parseText("<!DOCTYPE a SYSTEM \"" + dtd.string() + "\"><a>&fromDtd;</a>"), failure))
         << failure.describe();
     EXPECT_EQ(document.root().text(), "");
 }
