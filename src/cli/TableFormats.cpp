@@ -92,7 +92,7 @@ void WriteTable(const ResultTable& table, TableFormat format, const TableLayout&
         TextOptions options = AllQueryColumns(table);
         options.includeHeaders = layout.header;
         options.rowNumbers = layout.rowNumbers;
-        BuildText(table, options, out);
+        WriteExportText(table, options, out);
         break;
     }
     case TableFormat::Tsv:

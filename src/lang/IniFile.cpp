@@ -1,5 +1,7 @@
 #include "lang/IniFile.h"
 
+#include "common/Text.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -7,14 +9,6 @@ namespace quintarel {
 namespace {
 
 constexpr std::size_t kLongestValue = 2047;
-
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
 
 std::string_view Trim(std::string_view text, std::string_view blanks) {
     const std::size_t begin = text.find_first_not_of(blanks);
@@ -43,12 +37,12 @@ std::string_view Characters(std::string_view text, std::size_t count) {
 } // namespace
 
 std::string IniSection::valueOf(std::string_view key) const {
-    const auto found = byFoldedKey_.find(Folded(key));
+    const auto found = byFoldedKey_.find(FoldedAscii(key));
     return found == byFoldedKey_.end() ? std::string() : pairs_[found->second].second;
 }
 
 void IniSection::add(const std::string& key, const std::string& value) {
-    if (byFoldedKey_.emplace(Folded(key), pairs_.size()).second)
+    if (byFoldedKey_.emplace(FoldedAscii(key), pairs_.size()).second)
         pairs_.emplace_back(key, value);
 }
 
@@ -71,7 +65,7 @@ IniFile IniFile::Parse(std::string_view text) {
             const std::size_t close = content.find(']');
             if (close == std::string_view::npos)
                 continue;
-            section = Folded(Trim(content.substr(1, close - 1), kNameBlanks));
+            section = FoldedAscii(Trim(content.substr(1, close - 1), kNameBlanks));
             inSection = true;
             continue;
         }
@@ -98,7 +92,7 @@ std::optional<IniFile> IniFile::Read(const std::filesystem::path& path) {
 }
 
 IniSection IniFile::section(std::string_view name) const {
-    const std::string folded = Folded(name);
+    const std::string folded = FoldedAscii(name);
     IniSection found;
     for (const Entry& entry : entries_)
         if (entry.section == folded)

@@ -1,5 +1,7 @@
 #include "persistence/SettingsFile.h"
 
+#include "common/Text.h"
+
 #include "persistence/OwnFile.h"
 #include "persistence/StoredText.h"
 #include "query/QueryRun.h"
@@ -11,12 +13,6 @@
 
 namespace quintarel {
 namespace {
-
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return text;
-}
 
 // The text of the first node the path selects from the document, or nothing when there is none.
 std::optional<std::string> ValueAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
@@ -65,7 +61,7 @@ bool ReadChecked(const std::optional<std::string>& text) {
         return true;
     if (auto number = ReadInteger(*text))
         return *number != 0;
-    return Lowered(*text) != "false";
+    return LowerAscii(*text) != "false";
 }
 
 Expected<std::optional<Settings>> ReadSettings(const std::filesystem::path& path) {

@@ -1,13 +1,11 @@
 #include "query/ChildAxisSpelling.h"
 
+#include "common/Text.h"
+
 namespace quintarel::xml {
 namespace {
 
 constexpr std::string_view kChildAxis = "child::";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 } // namespace
 
@@ -32,7 +30,7 @@ ChildAxisSpelling::ChildAxisSpelling(std::string_view typed) {
             ++at;
             continue;
         }
-        while (at < typed.size() && IsBlank(typed[at]))
+        while (at < typed.size() && IsXmlBlank(typed[at]))
             text_ += typed[at++];
         // Outside literals a byte above ASCII can only begin a name (or be a fault the parser
         // reports at the same place either way).

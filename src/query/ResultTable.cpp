@@ -1,5 +1,7 @@
 #include "query/ResultTable.h"
 
+#include "common/Text.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -79,11 +81,7 @@ void ResultTable::compact() {
 }
 
 std::string ResultTable::foldedText(std::size_t column) const {
-    std::string folded = columns_[column].text;
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return folded;
+    return FoldedAscii(columns_[column].text);
 }
 
 std::string_view ResultTable::storedIn(const std::string& text, std::uint32_t index, std::size_t column) const {

@@ -1,21 +1,15 @@
 #include "query/SimplePath.h"
 
+#include "common/Text.h"
+
 namespace quintarel {
 namespace {
 
-bool IsNameStart(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
-}
-
-bool IsNameChar(unsigned char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
 bool IsName(std::string_view text) {
-    if (text.empty() || !IsNameStart(static_cast<unsigned char>(text[0])))
+    if (text.empty() || !IsNameStartByte(static_cast<unsigned char>(text[0])))
         return false;
     for (char c : text)
-        if (!IsNameChar(static_cast<unsigned char>(c)))
+        if (!IsNameByte(static_cast<unsigned char>(c)))
             return false;
     return true;
 }

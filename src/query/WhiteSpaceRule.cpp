@@ -1,5 +1,7 @@
 #include "query/WhiteSpaceRule.h"
 
+#include "common/Text.h"
+
 #include <libxml/SAX2.h>
 #include <libxml/valid.h>
 
@@ -99,7 +101,7 @@ bool IsBlankText(const xmlChar* text) {
     if (text == nullptr)
         return true;
     for (; *text != 0; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
+        if (!IsXmlBlank(static_cast<char>(*text)))
             return false;
     return true;
 }

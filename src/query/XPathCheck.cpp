@@ -1,5 +1,7 @@
 #include "query/XPathCheck.h"
 
+#include "common/Text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -65,18 +67,6 @@ const FunctionArity* FindFunction(std::string_view name) {
     auto found = std::find_if(kCoreFunctions.begin(), kCoreFunctions.end(),
                               [&](const FunctionArity& function) { return function.name == name; });
     return found != kCoreFunctions.end() ? &*found : nullptr;
-}
-
-bool IsNameStart(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
-}
-
-bool IsNameChar(unsigned char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 bool IsDigit(char c) {
@@ -155,7 +145,7 @@ private:
                 afterOperand(); // a name test
             else
                 afterOperator(); // multiplication
-        } else if (IsNameStart(static_cast<unsigned char>(c))) {
+        } else if (IsNameStartByte(static_cast<unsigned char>(c))) {
             name();
         } else {
             // '/', '//', '|', '+', '-', '=', '!=', '<', '<=', '>', '>=', '@'
@@ -186,7 +176,7 @@ private:
                 local = readNcName();
         }
         std::size_t next = at_;
-        while (next < text_.size() && IsBlank(text_[next]))
+        while (next < text_.size() && IsXmlBlank(text_[next]))
             ++next;
         if (next < text_.size() && text_[next] == '(') {
             at_ = next + 1;
@@ -237,13 +227,13 @@ private:
 
     std::string_view readNcName() {
         const std::size_t start = at_;
-        while (at_ < text_.size() && IsNameChar(static_cast<unsigned char>(text_[at_])))
+        while (at_ < text_.size() && IsNameByte(static_cast<unsigned char>(text_[at_])))
             ++at_;
         return text_.substr(start, at_ - start);
     }
 
     void skipBlanks() {
-        while (at_ < text_.size() && IsBlank(text_[at_]))
+        while (at_ < text_.size() && IsXmlBlank(text_[at_]))
             ++at_;
     }
 

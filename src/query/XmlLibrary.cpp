@@ -1,5 +1,7 @@
 #include "query/XmlLibrary.h"
 
+#include "common/Text.h"
+
 #include "query/XmlDocument.h"
 
 #include <libxml/parserInternals.h>
@@ -77,14 +79,6 @@ std::string TrimMessage(const char* message) {
 
 namespace {
 
-// ASCII letters only, whatever the locale: the library's and the system's words are English.
-std::string Lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool IsLimitError(int code) {
     return code == XML_ERR_ENTITY_LOOP || code == XML_ERR_NAME_TOO_LONG;
 }
@@ -126,7 +120,7 @@ ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) 
         failure.kind = ParseFailure::Kind::OutOfMemory;
         return failure;
     }
-    const std::string lowered = Lowered(failure.message);
+    const std::string lowered = LowerAscii(failure.message);
     bool limit = IsLimitError(error->code) || lowered.find("huge") != std::string::npos ||
                  lowered.find("limit") != std::string::npos || lowered.find("amplification") != std::string::npos;
     failure.kind = limit ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
@@ -138,7 +132,7 @@ Expected<SourceFile, ParseFailure> OpenSource(const std::filesystem::path& path)
     auto status = std::filesystem::status(path, error);
     // Such as "too many levels of symbolic links".
     if (error && error != std::errc::no_such_file_or_directory)
-        return ParseFailure{ParseFailure::Kind::Unreadable, Lowered(error.message()), 0, 0};
+        return ParseFailure{ParseFailure::Kind::Unreadable, LowerAscii(error.message()), 0, 0};
     if (!std::filesystem::exists(status))
         return ParseFailure{ParseFailure::Kind::Missing, "file not found", 0, 0};
     if (std::filesystem::is_directory(status))

@@ -1,7 +1,7 @@
 #include "results/ResultText.h"
 
 #include "common/AtomicFile.h"
-#include "results/LineBreakFilter.h"
+#include "common/LineBreaks.h"
 
 namespace quintarel {
 namespace {
@@ -51,30 +51,6 @@ void BuildText(const ResultTable& table, const TextOptions& options, std::ostrea
     flush();
 }
 
-namespace {
-
-// A stream buffer that appends to a string.
-class StringSink : public std::streambuf {
-public:
-    explicit StringSink(std::string& text) : text_(text) {}
-
-protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            text_.push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* data, std::streamsize count) override {
-        text_.append(data, static_cast<std::size_t>(count));
-        return count;
-    }
-
-private:
-    std::string& text_;
-};
-
-} // namespace
-
 std::string BuildText(const ResultTable& table, const TextOptions& options) {
     std::string text;
     // Every cell, its TAB, and a few bytes a line for numbers and line ends.
@@ -85,15 +61,17 @@ std::string BuildText(const ResultTable& table, const TextOptions& options) {
     return text;
 }
 
+void WriteExportText(const ResultTable& table, const TextOptions& options, std::ostream& out) {
+    CrLfStreamBuffer lineBreaks(out.rdbuf());
+    std::ostream text(&lineBreaks);
+    BuildText(table, options, text);
+    text.flush();
+    if (!text)
+        out.setstate(std::ios::badbit);
+}
+
 Status SaveAsText(const std::filesystem::path& path, const ResultTable& table, const TextOptions& options) {
-    return WriteFileAtomically(path, [&](std::ostream& out) {
-        CrLfStreamBuffer lineBreaks(out.rdbuf());
-        std::ostream text(&lineBreaks);
-        BuildText(table, options, text);
-        text.flush();
-        if (!text)
-            out.setstate(std::ios::badbit);
-    });
+    return WriteFileAtomically(path, [&](std::ostream& out) { WriteExportText(table, options, out); });
 }
 
 TextOptions AllQueryColumns(const ResultTable& table) {

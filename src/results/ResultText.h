@@ -31,8 +31,12 @@ void BuildText(const ResultTable& table, const TextOptions& options, std::ostrea
 // The same text as one string, built without growing and copying it again and again.
 std::string BuildText(const ResultTable& table, const TextOptions& options);
 
-// Writes BuildText's text to a file as UTF-8 without byte-order mark, every line break (those inside
-// cells too) as CR LF, with WriteFileAtomically; the error says why not.
+// Writes the export's bytes: BuildText's text with every line break (those inside cells too) as
+// CR LF. The command line's text format writes exactly these.
+void WriteExportText(const ResultTable& table, const TextOptions& options, std::ostream& out);
+
+// Writes the export's bytes to a file as UTF-8 without byte-order mark, with WriteFileAtomically;
+// the error says why not.
 Status SaveAsText(const std::filesystem::path& path, const ResultTable& table, const TextOptions& options);
 
 // Options for every row with every query column ticked and the row number column not.

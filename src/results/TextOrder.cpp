@@ -1,22 +1,15 @@
 #include "results/TextOrder.h"
 
+#include "common/Text.h"
+
 #include <algorithm>
 
 namespace quintarel {
-namespace {
-
-unsigned char Fold(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
-
-} // namespace
-
 int CompareText(std::string_view left, std::string_view right) {
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char a = Fold(left[i]);
-        const unsigned char b = Fold(right[i]);
+        const auto a = static_cast<unsigned char>(FoldAscii(left[i]));
+        const auto b = static_cast<unsigned char>(FoldAscii(right[i]));
         if (a != b)
             return a < b ? -1 : 1;
     }

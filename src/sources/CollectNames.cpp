@@ -1,5 +1,7 @@
 #include "sources/CollectNames.h"
 
+#include "common/Text.h"
+
 #include "query/XmlScan.h"
 
 #include <algorithm>
@@ -11,12 +13,7 @@ namespace {
 constexpr std::size_t kSourcesToHarvest = 11;
 
 bool IsNamespaceDeclaration(std::string_view name) {
-    if (name.size() < 5)
-        return false;
-    std::string lowered(name.substr(0, 5));
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return lowered == "xmlns";
+    return StartsWithFoldedAscii(name, "xmlns");
 }
 
 } // namespace

@@ -1,23 +1,15 @@
 #include "sources/ScratchFile.h"
 
 #include "common/AtomicFile.h"
+#include "common/LineBreaks.h"
 
 namespace quintarel {
 
 std::string ScratchFileText(std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    std::string lines;
-    lines.reserve(text.size() + text.size() / 16);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.append(text.substr(start)).append("\r\n");
-            break;
-        }
-        lines.append(text.substr(start, end - start)).append("\r\n");
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
+    std::string lines = WithCrLf(text);
+    if (!text.empty() && text.back() != '\r' && text.back() != '\n')
+        lines += "\r\n"; // the last line is ended too
     return lines;
 }
 

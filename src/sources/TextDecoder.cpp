@@ -1,5 +1,7 @@
 #include "sources/TextDecoder.h"
 
+#include "common/Text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
@@ -40,9 +42,7 @@ DetectedEncoding DetectXmlEncoding(std::string_view head) {
     if (head.starts_with(std::string_view("\0<\0?", 4)))
         return {"UTF-16BE", 0};
     std::string declared = DeclaredEncoding(head);
-    std::string upper = declared;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    const std::string upper = FoldedAscii(declared);
     // A declaration of UTF-16 in single-byte text cannot be true; the parser reads such a file as UTF-8.
     if (declared.empty() || upper.starts_with("UTF-16") || upper == "UTF8")
         return {"UTF-8", 0};

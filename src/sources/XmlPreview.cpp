@@ -1,5 +1,7 @@
 #include "sources/XmlPreview.h"
 
+#include "common/Text.h"
+
 #include "query/XmlScan.h"
 #include "sources/CodeView.h"
 #include "sources/XmlHighlighter.h"
@@ -172,8 +174,8 @@ void XmlPreview::check(const QString& path, xml::Decoding decoding) {
 
 void XmlPreview::showVerdict(std::string reason) {
     errorBar_->setVisible(!reason.empty());
-    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
-        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    if (!reason.empty())
+        reason[0] = FoldAscii(reason[0]);
     errorBar_->setText(QString::fromStdString(reason));
     emit checked();
 }

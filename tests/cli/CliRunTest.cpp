@@ -1,5 +1,7 @@
 #include "cli/CliRun.h"
 #include "TestFiles.h"
+#include "query/QueryRun.h"
+#include "results/ResultText.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +50,10 @@ struct FormatCase {
 
 TEST_F(CliRunTest, WritesEachFormat) {
     const FormatCase cases[] = {
-        {"text", {}, "Tea, green\tsay \"hi\"\t\r\nTab\there\tback\\slash\nline\t\r\n"},
+        {"text", {}, "Tea, green\tsay \"hi\"\t\r\nTab\there\tback\\slash\r\nline\t\r\n"},
         {"text with header and row numbers",
          {"--header", "--row-numbers"},
-         "Row\tName\tNote\t\r\n1\tTea, green\tsay \"hi\"\t\r\n2\tTab\there\tback\\slash\nline\t\r\n"},
+         "Row\tName\tNote\t\r\n1\tTea, green\tsay \"hi\"\t\r\n2\tTab\there\tback\\slash\r\nline\t\r\n"},
         {"tsv",
          {"--format", "tsv", "--header"},
          "Name\tNote\nTea, green\tsay \"hi\"\nTab\\there\tback\\\\slash\\nline\n"},
@@ -69,6 +71,28 @@ TEST_F(CliRunTest, WritesEachFormat) {
         EXPECT_EQ(outcome.out, c.expected);
         EXPECT_EQ(outcome.err, "");
     }
+}
+
+// The text format is the export's file, byte for byte, line breaks inside cells included.
+TEST_F(CliRunTest, TheTextFormatIsTheExportsFile) {
+    const std::string cells = folder_
+                                  .write("cells.xml", "<r><c>cr&#13;here</c><c>lf\nthere</c><c>crlf&#13;\nboth</c>"
+                                                      "<c>tab&#9;in</c><c>lone&#13;</c></r>")
+                                  .string();
+    CliOutcome outcome = RunCli({"--xpath", "//c", "--column", "C=.", "--header", cells});
+    ASSERT_EQ(outcome.code, kExitOk) << outcome.err;
+
+    ResultTable table;
+    Query query;
+    query.rowExpression = "//c";
+    query.columns = {{"C", "."}};
+    query.files = {{cells, true}};
+    ASSERT_FALSE(RunQuery(query, table).error);
+    TextOptions options = AllQueryColumns(table);
+    options.includeHeaders = true;
+    ASSERT_TRUE(SaveAsText(folder_.path() / "window.txt", table, options));
+    EXPECT_EQ(outcome.out, test::ReadFile(folder_.path() / "window.txt"));
+    EXPECT_EQ(outcome.out, "C\t\r\ncr\r\nhere\t\r\nlf\r\nthere\t\r\ncrlf\r\nboth\t\r\ntab\tin\t\r\nlone\r\n\t\r\n");
 }
 
 TEST_F(CliRunTest, SkippedSourcesAreToldAndTheRunGoesOn) {

@@ -1,6 +1,6 @@
 #include "query/ResultTable.h"
 #include "TestFiles.h"
-#include "results/LineBreakFilter.h"
+#include "common/LineBreaks.h"
 #include "results/ResultText.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <streambuf>
+#include <string>
+#include <string_view>
 
 namespace quintarel {
 
@@ -19,5 +21,21 @@ private:
     std::streambuf* target_;
     bool afterCr_ = false;
 };
+
+// A stream buffer that appends to a string.
+class StringSink : public std::streambuf {
+public:
+    explicit StringSink(std::string& text) : text_(text) {}
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* data, std::streamsize count) override;
+
+private:
+    std::string& text_;
+};
+
+// The text with every line break (CR LF, lone CR, lone LF) as CR LF.
+std::string WithCrLf(std::string_view text);
 
 } // namespace quintarel

@@ -1,4 +1,4 @@
-#include "results/LineBreakFilter.h"
+#include "common/LineBreaks.h"
 
 namespace quintarel {
 
@@ -42,6 +42,26 @@ std::streamsize CrLfStreamBuffer::xsputn(const char* text, std::streamsize count
         }
     }
     return done;
+}
+
+StringSink::int_type StringSink::overflow(int_type c) {
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        text_.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize StringSink::xsputn(const char* data, std::streamsize count) {
+    text_.append(data, static_cast<std::size_t>(count));
+    return count;
+}
+
+std::string WithCrLf(std::string_view text) {
+    std::string normalised;
+    normalised.reserve(text.size() + text.size() / 16);
+    StringSink sink(normalised);
+    CrLfStreamBuffer lineBreaks(&sink);
+    lineBreaks.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    return normalised;
 }
 
 } // namespace quintarel
