@@ -306,6 +306,8 @@ bool Streams(const Query& query) {
 }
 
 TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
+    // Rows far enough apart that a reader has not yet seen the second when it hands out the first.
+    const std::string apart = "<r><i n='1'/><p>" + std::string(100000, '.') + "</p><i n='2'/></r>";
     const ModelCase cases[] = {
         // Attributes defaulted by the internal subset; an external subset is never read.
         {"defaulted attribute",
@@ -392,6 +394,10 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
          "@n",
          {"2"},
          false},
+        // What a reader cannot answer: the rows or a column reaching past the row read so far.
+        {"a column from the root", "<r><i n='1'/><i n='2'/></r>", "//i", "//@n", {"1", "1"}, false},
+        {"a column after its row", apart.c_str(), "//i", "following::i/@n", {"2", ""}, false},
+        {"a relative row expression", "<i n='1'><i n='2'/></i>", "i", "@n", {"1"}, false},
     };
     TempDir folder;
     folder.write("outside.dtd", "<!ATTLIST g ext CDATA 'from-dtd' w CDATA '99'>");
