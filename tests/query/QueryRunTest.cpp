@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace quintarel {
@@ -214,6 +215,38 @@ TEST(QueryRunTest, CancelStopsInsideABigFile) {
         EXPECT_FALSE(report.error);
         EXPECT_TRUE(report.skipped.empty());
         EXPECT_LT(table.rowCount(), 300000u);
+    }
+}
+
+// Cancel reaches the rows of a document already loaded, also where the cells are found without the
+// library's evaluator (plain attribute columns), whether it came before the first row or during them.
+TEST(QueryRunTest, CancelStopsTheRowsOfALoadedDocument) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns.assign(8, {"n", "@n"}); // rows slow enough that the cancel comes well before the last
+    std::optional<CompiledQuery> compiled;
+    ASSERT_FALSE(CompileQuery(query, compiled));
+    QueryDocument document;
+    ASSERT_TRUE(LoadDocument(&document, folder.write("big.xml", BigDocument())));
+    for (bool beforeTheRows : {true, false}) {
+        SCOPED_TRACE(beforeTheRows ? "before the rows" : "during the rows");
+        RunControl control;
+        if (beforeTheRows)
+            control.requestCancel();
+        ResultTable table;
+        table.setColumns(std::vector<std::string>(query.columns.size(), "n"));
+        bool cancelled = false;
+        std::optional<XPathError> error;
+        std::thread run([&] { error = EvaluateDocument(*compiled, document, table, &control, cancelled); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!beforeTheRows && control.rows.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        control.requestCancel();
+        run.join();
+        EXPECT_FALSE(error) << error->describe();
+        EXPECT_TRUE(cancelled);
+        EXPECT_LT(table.rowCount(), beforeTheRows ? 1u : 300000u);
     }
 }
 
