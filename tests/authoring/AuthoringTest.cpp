@@ -262,7 +262,7 @@ private slots:
             [&] {
                 auto* xpath = inDialog<QLineEdit>("edtXPath");
                 xpath->setFocus();
-                QTest::keyClicks(xpath, "@");
+                QTest::keyClicks(xpath, "@N"); // the partial word is replaced, not added to
                 offered = shown(list());
                 QCOMPARE(list()->size(), QSize(161, 161));
                 QTest::keyClick(xpath, Qt::Key_Return); // open: takes the name, the dialog stays

@@ -45,6 +45,10 @@ TEST(CompletionTest, FiltersByPrefixWithoutRegardToCase) {
     EXPECT_EQ(names("\xD0\xB8\xD0\xBC"), (std::vector<std::string>{"\xD0\x98\xD0\xBC\xD1\x8F"})); // Cyrillic
     EXPECT_EQ(names("\xC3\xA9T"), (std::vector<std::string>{"\xC3\x89t\xC3\xA9"}));               // Latin-1
     EXPECT_TRUE(names("x").empty());
+    EXPECT_TRUE(names("tem").empty()); // the start of a name, never its middle
+    const CompletionSource zones({"Zone", "zone"});
+    EXPECT_EQ(zones.filter("z"), (std::vector<std::uint32_t>{0, 1}));
+    EXPECT_EQ(zones.filter("Z"), (std::vector<std::uint32_t>{0, 1}));
     EXPECT_EQ(FoldCase("\xC4\x80\xC4\xB9\xC5\xB8"), "\xC4\x81\xC4\xBA\xC3\xBF"); // Latin Extended-A and Ÿ
 }
 

@@ -60,6 +60,9 @@ TEST_F(CliRunTest, WritesEachFormat) {
         {"csv",
          {"--format=csv", "--row-numbers", "--header"},
          "Row,Name,Note\r\n1,\"Tea, green\",\"say \"\"hi\"\"\"\r\n2,Tab\there,\"back\\slash\nline\"\r\n"},
+        {"a column whose XPath holds '='",
+         {"--column", "Same=@Name[. != 'x']"},
+         "Tea, green\tsay \"hi\"\tTea, green\t\r\nTab\there\tback\\slash\nline\tTab\there\t\r\n"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -95,14 +98,27 @@ TEST_F(CliRunTest, TheTextFormatIsTheExportsFile) {
     EXPECT_EQ(outcome.out, "C\t\r\ncr\r\nhere\t\r\nlf\r\nthere\t\r\ncrlf\r\nboth\t\r\ntab\tin\t\r\nlone\r\n\t\r\n");
 }
 
+// A CR inside a cell is a line break like LF: quoted in CSV, escaped in TSV.
+TEST_F(CliRunTest, ACarriageReturnInACellIsQuotedOrEscaped) {
+    const std::string source = folder_.write("cr.xml", "<r><i>a&#13;b</i></r>").string();
+    const std::pair<const char*, const char*> cases[] = {{"csv", "\"a\rb\"\r\n"}, {"tsv", "a\\rb\n"}};
+    for (const auto& [format, expected] : cases) {
+        CliOutcome outcome = RunCli({"--xpath", "//i", "--column", "C=", "--format", format, source});
+        EXPECT_EQ(outcome.code, kExitOk) << outcome.err;
+        EXPECT_EQ(outcome.out, expected) << format;
+    }
+}
+
 TEST_F(CliRunTest, SkippedSourcesAreToldAndTheRunGoesOn) {
     std::string broken = folder_.write("broken.xml", "<a>").string();
     std::string missing = (folder_.path() / "missing.xml").string();
-    CliOutcome outcome = RunCli({"--xpath", "//Item", "--column", "N=@Name", missing, broken, items_});
+    CliOutcome outcome = RunCli({"--xpath", "//Item", "--column", "N=@Name", missing, broken, items_, "-"});
     EXPECT_EQ(outcome.code, kExitOk);
     EXPECT_EQ(outcome.out, "Tea, green\t\r\nTab\there\t\r\n");
     EXPECT_EQ(outcome.err.find("skipped " + missing + ": file not found\n"), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find("skipped " + broken + ": not well-formed"), std::string::npos) << outcome.err;
+    // "-" is a file name like any other, not an option.
+    EXPECT_NE(outcome.err.find("skipped -: file not found\n"), std::string::npos) << outcome.err;
 }
 
 TEST_F(CliRunTest, ARejectedExpressionWritesNoRows) {

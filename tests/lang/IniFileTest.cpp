@@ -43,6 +43,16 @@ TEST(IniFileTest, CommentAfterASectionAndLineBreaksAtTheEndsOfAValue) {
     EXPECT_EQ(file.section("third").valueOf("c"), "3");
 }
 
+TEST(IniFileTest, AByteOrderMarkAndQuotesAroundNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\xEF\xBB\xBF[s]\r\nk=1\r\n", "1"},
+        {"[s]\r\nk=\"\"\r\n", ""},
+        {"[s]\r\nk=\"\r\n", "\""},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(IniFile::Parse(text).section("s").valueOf("k"), value) << text;
+}
+
 TEST(IniFileTest, CutsLongValuesAndExpandsDoubleTabs) {
     std::string longValue(3000, 'x');
     longValue.replace(2046, 2, "\xD0\x96"); // a two-byte character at the 2047th place

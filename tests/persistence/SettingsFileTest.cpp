@@ -40,6 +40,12 @@ TEST(SettingsFileTest, ReadsValuesOrTheirDefaults) {
     EXPECT_EQ(read->pageControlHeight, 300);
     EXPECT_EQ(read->xPath, "//a");
     EXPECT_EQ(read->lastDir, "/d");
+
+    for (const std::string state : {"3", "-1"}) {
+        read = Read(folder.write("s.xml", "<Settings><WindowState>" + state + "</WindowState></Settings>"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->windowState, 0) << state;
+    }
 }
 
 TEST(SettingsFileTest, FilesAndColumnsAreFoundAnywhere) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace quintarel {
@@ -217,6 +218,37 @@ TEST(QueryRunTest, CancelStopsInsideABigFile) {
     }
 }
 
+// Cancel reaches the rows of a document already loaded, also where the cells are found without the
+// library's evaluator (plain attribute columns), whether it came before the first row or during them.
+TEST(QueryRunTest, CancelStopsTheRowsOfALoadedDocument) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns.assign(8, {"n", "@n"}); // rows slow enough that the cancel comes well before the last
+    auto compiled = CompileQuery(query);
+    ASSERT_TRUE(compiled);
+    auto document = LoadDocument(folder.write("big.xml", BigDocument()));
+    ASSERT_TRUE(document);
+    for (bool beforeTheRows : {true, false}) {
+        SCOPED_TRACE(beforeTheRows ? "before the rows" : "during the rows");
+        RunControl control;
+        if (beforeTheRows)
+            control.requestCancel();
+        ResultTable table;
+        table.setColumns(std::vector<std::string>(query.columns.size(), "n"));
+        std::optional<Expected<Evaluated, XPathError>> evaluated;
+        std::thread run([&] { evaluated = EvaluateDocument(*compiled, *document, table, &control); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!beforeTheRows && control.rows.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        control.requestCancel();
+        run.join();
+        ASSERT_TRUE(*evaluated) << evaluated->error().describe();
+        EXPECT_EQ(**evaluated, Evaluated::Cancelled);
+        EXPECT_LT(table.rowCount(), beforeTheRows ? 1u : 300000u);
+    }
+}
+
 struct Equivalence {
     const char* label;
     std::vector<std::string> documents;
@@ -306,6 +338,8 @@ bool Streams(const Query& query) {
 }
 
 TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
+    // Rows far enough apart that a reader has not yet seen the second when it hands out the first.
+    const std::string apart = "<r><i n='1'/><p>" + std::string(100000, '.') + "</p><i n='2'/></r>";
     const ModelCase cases[] = {
         // Attributes defaulted by the internal subset; an external subset is never read.
         {"defaulted attribute",
@@ -392,6 +426,10 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
          "@n",
          {"2"},
          false},
+        // What a reader cannot answer: the rows or a column reaching past the row read so far.
+        {"a column from the root", "<r><i n='1'/><i n='2'/></r>", "//i", "//@n", {"1", "1"}, false},
+        {"a column after its row", apart.c_str(), "//i", "following::i/@n", {"2", ""}, false},
+        {"a relative row expression", "<i n='1'><i n='2'/></i>", "i", "@n", {"1"}, false},
     };
     TempDir folder;
     folder.write("outside.dtd", "<!ATTLIST g ext CDATA 'from-dtd' w CDATA '99'>");

@@ -50,6 +50,7 @@ TEST(XPathTest, RejectsWithTheLibrarysMessageAndOffset) {
         {"//a[concat('x')]", "Invalid number of arguments", 4},
         {"//a[last(1)]", "Invalid number of arguments", 4},
         {"//a[$limit]", "Undefined variable", 4},
+        {"translate(., 'a')", "Invalid number of arguments", 0},
     };
     for (const RejectedCase& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -75,6 +76,7 @@ TEST(XPathTest, AcceptsTheWholeLanguage) {
         "//processing-instruction('pi') | //comment()",
         "//a[substring(., 1, 2) = 'ab' or starts-with(name(), 'x')]",
         "//a[concat('a', 'b', 'c') = translate(., 'abc', 'ABC')]",
+        "//a[normalize-space()]",
         "//ordered | //div | //and",
         "//a\r\n  [@b]",
         "//\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C",
@@ -216,7 +218,8 @@ TEST(SimplePathTest, RecognisesOnlyPlainChildAndAttributePaths) {
 TEST(SimplePathTest, WalksToTheSameNodeAsTheGeneralEvaluator) {
     xml::Document document;
     ASSERT_TRUE(document.parseText("<r a='1'><t>x<b/></t><t b='2'><u>1</u><u b='3'>2</u></t><p:t xmlns:p='urn:p' "
-                                   "b='4'/><t><u>3</u><u>4</u><u>5</u></t><t xmlns='urn:d'><u>6</u></t></r>"));
+                                   "b='4'/><t><u>3</u><u>4</u><u>5</u></t><t xmlns='urn:d'><u>6</u></t>"
+                                   "<t xmlns:q='urn:q' q:b='7' b='8'/></r>"));
     auto compile = [](std::string text) { return xml::XPathExpression::Compile(text).value(); };
     xml::XPathEvaluator evaluator(document);
     std::vector<xml::Node> contexts;

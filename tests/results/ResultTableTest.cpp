@@ -66,6 +66,53 @@ TEST(ResultTableTest, RemovesDuplicatesAndRenumbers) {
     EXPECT_EQ(empty.rowCount(), 0u);
 }
 
+TEST(ResultTableTest, FoldsEveryAsciiLetterAndComparesBytesUnsigned) {
+    ResultTable sorted = TableOf({{"b"}, {"a\xD0\x96"}, {"zeta"}, {"ZETA"}, {"Y"}});
+    sorted.sortByGridColumn(1, true);
+    EXPECT_EQ(Shown(sorted), (std::vector<std::string>{"2:a\xD0\x96", "1:b", "5:Y", "3:zeta", "4:ZETA"}));
+
+    ResultTable distinct = TableOf({{"b"}, {"a\xD0\x96"}, {"zeta"}, {"ZETA"}});
+    distinct.removeDuplicates();
+    EXPECT_EQ(Shown(distinct), (std::vector<std::string>{"1:a\xD0\x96", "2:b", "3:zeta"}));
+}
+
+// Enough equal rows that an unstable sort would mix them up.
+TEST(ResultTableTest, EqualRowsKeepTheirOrder) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> as;
+    std::vector<std::string> bs;
+    for (int i = 0; i < 40; ++i) {
+        const bool b = i % 3 == 0;
+        std::string cell = i % 2 == 0 ? (b ? "b" : "a") : (b ? "B" : "A");
+        (b ? bs : as).push_back(std::to_string(i + 1) + ":" + cell);
+        rows.push_back({std::move(cell)});
+    }
+    ResultTable table = TableOf(rows);
+    table.sortByGridColumn(1, true);
+    std::vector<std::string> ascending = as;
+    ascending.insert(ascending.end(), bs.begin(), bs.end());
+    EXPECT_EQ(Shown(table), ascending);
+    table.sortByGridColumn(1, false);
+    std::vector<std::string> descending = bs;
+    descending.insert(descending.end(), as.begin(), as.end());
+    EXPECT_EQ(Shown(table), descending);
+
+    // Of rows equal without regard to case, the first in display order is the one kept.
+    const std::string word = "abcde";
+    std::vector<std::vector<std::string>> variants;
+    for (unsigned spelling = 1; spelling <= 20; ++spelling) {
+        const unsigned capitals = spelling * 13 % 32; // a different set of capital letters each time
+        std::string variant = word;
+        for (std::size_t at = 0; at < variant.size(); ++at)
+            if ((capitals >> at) & 1u)
+                variant[at] = static_cast<char>(variant[at] - 'a' + 'A');
+        variants.push_back({variant});
+    }
+    ResultTable duplicates = TableOf(variants);
+    duplicates.removeDuplicates();
+    EXPECT_EQ(Shown(duplicates), (std::vector<std::string>{"1:" + variants[0][0]}));
+}
+
 TEST(ResultTableTest, MarksMoveWithTheirRows) {
     ResultTable table = TableOf({{"c"}, {"a"}, {"C"}, {"b"}, {"a"}});
     std::vector<bool> marks{true, false, false, true, false}; // "1:c" and "4:b"
@@ -109,10 +156,10 @@ TEST(ResultTableTest, SavedTextHasCrLfLineBreaksEverywhere) {
     EXPECT_EQ(out.str(), "a\r\nb\r\nc\r\nd\r\n\r\n\r\n");
 
     test::TempDir folder;
-    ResultTable table = TableOf({{"one\ntwo", "\xD0\x96"}, {"x\r\ny", ""}});
+    ResultTable table = TableOf({{"one\ntwo", "\xD0\x96"}, {"x\r\ny", ""}, {"e\rf\ng", ""}});
     const auto path = folder.path() / "out.txt";
     ASSERT_TRUE(SaveAsText(path, table, AllQueryColumns(table)));
-    EXPECT_EQ(test::ReadFile(path), "one\r\ntwo\t\xD0\x96\t\r\nx\r\ny\t\t\r\n");
+    EXPECT_EQ(test::ReadFile(path), "one\r\ntwo\t\xD0\x96\t\r\nx\r\ny\t\t\r\ne\r\nf\r\ng\t\t\r\n");
     EXPECT_FALSE(SaveAsText(folder.path() / "missing" / "out.txt", table, AllQueryColumns(table)));
 }
 

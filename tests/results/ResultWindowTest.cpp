@@ -115,6 +115,9 @@ private slots:
         QCOMPARE(shownRows().first(), QString("4,B,4"));
         clickHeader(0);
         QCOMPARE(shownRows().first(), QString("1,b,1"));
+        clickHeader(1);
+        clickHeader(0); // another column in between: ascending again, not the reverse of the last time
+        QCOMPARE(shownRows().first(), QString("1,b,1"));
     }
 
     void ctrlCCopiesTheSelectedOrAllRows() {
@@ -227,6 +230,8 @@ private slots:
         });
         selectRows({0, 1, 2});
         inExportDialog("btnExport", [&] { QVERIFY(inExport<QRadioButton>("rbSelected")->isChecked()); });
+        inExportDialog("btnCopy", [&] { QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton); });
+        QCOMPARE(clipboard(), QString("a\t1\t\r\nb\t2\t\r\nc\t3\t\r\n")); // the selected rows only
         inExportDialog("btnExport", [&] { inExport<QRadioButton>("rbAll")->setChecked(true); });
         selectRows({1});
         inExportDialog("btnExport", [&] {

@@ -18,9 +18,11 @@ TEST(TextOrderTest, FoldsOnlyAsciiLetters) {
         int sign;
     };
     const Case cases[] = {
-        {"abc", "ABC", 0}, {"a", "B", -1},        {"b", "A", 1},
-        {"10", "9", -1},   {"ab", "abc", -1},     {"", "", 0},
-        {"_", "a", 1},     {"Z", "\xC3\xA9", -1}, {"\xD0\x96", "\xD0\xB6", -1}, // Cyrillic capital and small Zhe differ
+        {"abc", "ABC", 0},   {"a", "B", -1},
+        {"b", "A", 1},       {"10", "9", -1},
+        {"ab", "abc", -1},   {"", "", 0},
+        {"_", "a", 1},       {"Z", "\xC3\xA9", -1},
+        {"zone", "Zone", 0}, {"\xD0\x96", "\xD0\xB6", -1}, // Cyrillic capital and small Zhe differ
     };
     for (const Case& c : cases) {
         const int result = CompareText(c.left, c.right);
@@ -55,6 +57,7 @@ TEST(TextDecoderTest, DetectsTheEncodingAsTheParserDoes) {
         {"<?xml version='1.0' encoding='windows-1251'?><a/>", "windows-1251", 0},
         {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", "UTF-8", 0},
         {"<?xml version=\"1.0\"?><a encoding='x'/>", "UTF-8", 0},
+        {"<?xml version='1.0' encoding='UTF-16LE'?><a/>", "UTF-8", 0},
     };
     for (const Case& c : cases) {
         DetectedEncoding detected = DetectXmlEncoding(c.head);
@@ -81,6 +84,7 @@ TEST(TextDecoderTest, DecodesPieceByPiece) {
               "b");
     EXPECT_EQ(utf8.decode("\xD0", false), "");
     EXPECT_EQ(utf8.decode("\x96", true), "\xD0\x96");
+    EXPECT_EQ(utf8.decode("a\xD0", true), "a\xEF\xBF\xBD"); // cut short at the end: told, not lost
 }
 
 std::string Kinds(std::u16string_view line, XmlLexState& state) {
