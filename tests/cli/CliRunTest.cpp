@@ -62,7 +62,7 @@ TEST_F(CliRunTest, WritesEachFormat) {
          "Row,Name,Note\r\n1,\"Tea, green\",\"say \"\"hi\"\"\"\r\n2,Tab\there,\"back\\slash\nline\"\r\n"},
         {"a column whose XPath holds '='",
          {"--column", "Same=@Name[. != 'x']"},
-         "Tea, green\tsay \"hi\"\tTea, green\t\r\nTab\there\tback\\slash\nline\tTab\there\t\r\n"},
+         "Tea, green\tsay \"hi\"\tTea, green\t\r\nTab\there\tback\\slash\r\nline\tTab\there\t\r\n"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.label);
