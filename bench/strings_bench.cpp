@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     const auto files = quintarel::ProgramFiles::In(folder.path().toStdString());
     for (const int keys : {25000, 100000}) {
         {
-            std::ofstream ini(files.strings, std::ios::binary | std::ios::trunc);
+            std::ofstream ini(files.strings.front(), std::ios::binary | std::ios::trunc);
             ini << "[frmMain]\r\n";
             for (int i = 0; i < keys; ++i)
                 ini << "Unknown" << i << "__Caption=text " << i << "\r\n";
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         quintarel::AppWindows windows(files);
         QElapsedTimer timer;
         timer.start();
-        windows.applyStringsFile(files.strings);
+        windows.applyStringsFile(files.strings.front());
         const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         const bool applied = windows.frmMain->findChild<QLabel*>("Label2")->text() == "Replaced";
         std::printf("strings file of %d keys applied in %.1f ms%s\n", keys, milliseconds,

@@ -7,6 +7,8 @@ packages=(
     libxml2-dev
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    desktop-file-utils appstream
+    dpkg-dev file
 )
 
 missing=()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "about/UAbout.h"
-#include "app/ProgramFiles.h"
 #include "app/UMain.h"
 #include "authoring/UColumn.h"
+#include "persistence/ProgramFiles.h"
 #include "persistence/UFavorites.h"
 #include "results/UExport.h"
 #include "results/UResult.h"

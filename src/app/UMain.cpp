@@ -4,6 +4,7 @@
 #include "authoring/ColumnListPage.h"
 #include "authoring/CompletionController.h"
 #include "authoring/FunctionPicker.h"
+#include "persistence/RecentQueriesMenu.h"
 #include "persistence/SettingsFile.h"
 #include "persistence/UFavorites.h"
 #include "results/RunErrorText.h"
@@ -75,7 +76,7 @@ std::vector<Bounds> AvailableAreas() {
 
 TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), programFolder_(files.folder),
-      scratchFilePath_(files.scratch.string()), settingsPath_(files.settings) {
+      scratchFilePath_(files.scratch.string()), settingsPath_(files.settings), historyPath_(files.history) {
     LoadPictures();
     ui->setupUi(this);
     bindControls();
@@ -96,11 +97,17 @@ TfrmMain::~TfrmMain() {
     }
 }
 
+void TfrmMain::addFilesFromOutside(const QStringList& paths) {
+    fileList_->AddFromOutside(paths);
+}
+
 void TfrmMain::FormCreate() {
     ui->PageControl->setCurrentIndex(kPageFiles);
     UpdateControlStates();
     awaitingFrame_ = StoredBounds{kOuterWidth, kOuterHeight, std::nullopt, std::nullopt};
     restoreSettings();
+    recentQueries_ = new RecentQueriesMenu(ui->btnRecentQueries, historyPath_);
+    connect(recentQueries_, &RecentQueriesMenu::chosen, this, &TfrmMain::putQueryBack);
 }
 
 FrameMargins TfrmMain::frame() const {
@@ -240,8 +247,10 @@ void TfrmMain::buildPages() {
     previewView->setObjectName("xmlPreview");
     ui->pnlPreviewArea->layout()->addWidget(previewView);
     fileList_ =
-        new FileListPage(this, {ui->lvFiles, ui->rbFile, ui->rbClipboard, ui->AAddFile, ui->ADeleteFile, ui->ASelectAll,
-                                ui->AUnselectAll, ui->AInvert, ui->ACheckSelected, ui->AUncheckSelected});
+        new FileListPage(this,
+                         {ui->lvFiles, ui->rbFile, ui->rbClipboard, ui->AAddFile, ui->ADeleteFile, ui->ASelectAll,
+                          ui->AUnselectAll, ui->AInvert, ui->ACheckSelected, ui->AUncheckSelected},
+                         ui->tsFile);
     preview_ = new PreviewPane(this, {ui->lvFiles, ui->rbClipboard, ui->lblFile, previewView}, scratchFilePath_);
     columns_ = new ColumnListPage(this,
                                   {ui->lvColumns, ui->AAddColumn, ui->AEditColumn, ui->ADeleteColumn, ui->AMoveColumnUp,
@@ -419,6 +428,7 @@ void TfrmMain::AShowResultExecute() {
         ui::MessageBoxes::showError(this, QString::fromStdString(DescribeRunError(*run->report.error, query)));
         return;
     }
+    recentQueries_->remember(ui->memXPath->toPlainText().toStdString(), BuildColumnsFragment(query.columns));
     result_->adopt(std::move(run->table), run->report);
     result_->exec();
 }
@@ -439,8 +449,11 @@ void TfrmMain::AShowFavoritesExecute() {
         return;
     std::string xPath;
     std::string fragment;
-    if (!favorites_->GetSelectedFavorite(xPath, fragment))
-        return;
+    if (favorites_->GetSelectedFavorite(xPath, fragment))
+        putQueryBack(xPath, fragment);
+}
+
+void TfrmMain::putQueryBack(const std::string& xPath, const std::string& fragment) {
     ui->memXPath->setPlainText(QString::fromStdString(xPath));
     ui->lvColumns->clear();
     for (const QueryColumn& column : ReadColumnsFragment(fragment))

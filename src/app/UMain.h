@@ -1,11 +1,12 @@
 #pragma once
 
-#include "app/ProgramFiles.h"
 #include "authoring/Completion.h"
+#include "persistence/ProgramFiles.h"
 #include "persistence/WindowPlacement.h"
 #include "query/Query.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ class TfrmAbout;
 class TfrmColumn;
 class TfrmFavorites;
 class TfrmResult;
+class RecentQueriesMenu;
 
 // The main window: the source list, the row expression and the columns, their actions, enabling
 // rules and keys. It owns the working state; the result window shows what a run produced.
@@ -41,6 +43,9 @@ public:
 
     // The dialogs this window opens, created after it.
     void setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites, TfrmAbout* about);
+
+    // Adds files (or the XML files in folders) handed over by the command line, as the add action would.
+    void addFilesFromOutside(const QStringList& paths);
 
     // Re-evaluates which actions are enabled and which controls are shown, from the current state.
     void UpdateControlStates();
@@ -79,6 +84,8 @@ private:
     void AAddToFavoritesExecute();
     void lblDemoClick();
     void AShowFavoritesExecute();
+    // Puts a saved or recent query back into the expression editor and the column list.
+    void putQueryBack(const std::string& xPath, const std::string& columnsFragment);
     void ANextExecute();
     void APriorExecute();
     void AExitExecute();
@@ -93,9 +100,11 @@ private:
     std::filesystem::path programFolder_;
     std::string scratchFilePath_;
     std::filesystem::path settingsPath_;
+    std::filesystem::path historyPath_;
     QMenu* pupFiles_ = nullptr;
     QMenu* pupColumns_ = nullptr;
     FileListPage* fileList_ = nullptr;
+    RecentQueriesMenu* recentQueries_ = nullptr;
     PreviewPane* preview_ = nullptr;
     ColumnListPage* columns_ = nullptr;
     FunctionPicker* functions_ = nullptr;

@@ -75,8 +75,13 @@ Expected<std::vector<FavoriteQuery>> ReadFavorites(const std::filesystem::path& 
 }
 
 Status WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries) {
+    return WriteQueryList(path, "Favorites", queries);
+}
+
+Status WriteQueryList(const std::filesystem::path& path, std::string_view root,
+                      const std::vector<FavoriteQuery>& queries) {
     xml::Document document;
-    xml::Node list = document.createRoot("Favorites").appendElement("Queries");
+    xml::Node list = document.createRoot(root).appendElement("Queries");
     for (const FavoriteQuery& favorite : queries) {
         xml::Node query = list.appendElement("Query");
         SetStoredText(query.appendElement("Name"), favorite.name);

@@ -29,6 +29,9 @@ Expected<std::vector<FavoriteQuery>> ReadFavorites(const std::filesystem::path& 
 
 // Writes Favorites/Queries/Query (Name, xPath, Columns) with WriteFileAtomically; the error says why not.
 Status WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries);
+// The same list under another root element, for the program's other lists of queries.
+Status WriteQueryList(const std::filesystem::path& path, std::string_view root,
+                      const std::vector<FavoriteQuery>& queries);
 
 // The name made unique among `existing` without regard to case: "Prices", then "Prices 2", "Prices 3".
 std::string UniqueFavoriteName(const std::vector<std::string>& existing, const std::string& name);

@@ -1,15 +1,18 @@
 #include "sources/FileListPage.h"
 
 #include "sources/FileTime.h"
+#include "sources/XmlFilesInFolder.h"
 #include "ui/Dialogs.h"
 #include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -21,8 +24,8 @@ const QList<ui::FileFilter> kOpenFilters{
 
 } // namespace
 
-FileListPage::FileListPage(QWidget* window, const FileListControls& controls)
-    : QObject(window), window_(window), controls_(controls) {
+FileListPage::FileListPage(QWidget* window, const FileListControls& controls, QWidget* dropTarget)
+    : QObject(window), window_(window), controls_(controls), dropTarget_(dropTarget) {
     connect(controls_.addFile, &QAction::triggered, this, &FileListPage::AAddFileExecute);
     connect(controls_.deleteFile, &QAction::triggered, this, &FileListPage::ADeleteFileExecute);
     connect(controls_.selectAll, &QAction::triggered, this, [this] { setCheckMarks(false, Qt::Checked); });
@@ -34,6 +37,8 @@ FileListPage::FileListPage(QWidget* window, const FileListControls& controls)
     connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
     ui::OnDoubleClick(controls_.list, [this] { emit previewRequested(); });
     controls_.list->installEventFilter(this);
+    dropTarget_->setAcceptDrops(true);
+    dropTarget_->installEventFilter(this);
 }
 
 char FileListPage::TimeSeparator() {
@@ -46,8 +51,11 @@ char FileListPage::TimeSeparator() {
 
 void FileListPage::AAddFileExecute() {
     const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, kOpenFilters, "xml");
-    if (chosen.isEmpty())
-        return;
+    if (!chosen.isEmpty())
+        addAndPreview(chosen);
+}
+
+void FileListPage::addAndPreview(const QStringList& chosen) {
     AddFiles(chosen);
     if (controls_.list->topLevelItemCount() > 0)
         controls_.list->topLevelItem(0)->setSelected(true);
@@ -83,6 +91,29 @@ void FileListPage::AddFiles(const QStringList& chosen) {
             window_, QMessageBox::Warning, controls_.addFile->text(),
             tr("These files could not be added: they do not exist or cannot be read.\n\n%1").arg(refused.join('\n')),
             QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void FileListPage::AddFromOutside(const QStringList& paths) {
+    QStringList chosen;
+    QStringList empty;
+    for (const QString& path : paths) {
+        const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        if (!QFileInfo(absolute).isDir()) {
+            chosen << QDir::toNativeSeparators(absolute);
+            continue;
+        }
+        const auto inside = XmlFilesInFolder(absolute.toStdString());
+        for (const auto& file : inside)
+            chosen << QString::fromStdString(file.string());
+        if (inside.empty())
+            empty << QDir::toNativeSeparators(absolute);
+    }
+    if (!empty.isEmpty())
+        ui::MessageBoxes::ask(window_, QMessageBox::Information, controls_.addFile->text(),
+                              tr("No XML files were found in:\n\n%1").arg(empty.join('\n')), QMessageBox::Ok,
+                              QMessageBox::Ok);
+    if (!chosen.isEmpty())
+        addAndPreview(chosen);
 }
 
 int FileListPage::AppendRestored(const QString& path, bool checked) {
@@ -126,7 +157,27 @@ void FileListPage::sourceClicked() {
     emit previewRequested();
 }
 
+bool FileListPage::dropEvent(QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasUrls())
+        return false;
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop) {
+        QStringList paths;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        // Not inside the drop: a message must not open while the source still waits for its answer.
+        QMetaObject::invokeMethod(
+            this, [this, paths] { AddFromOutside(paths); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
 bool FileListPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dropTarget_ &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop))
+        return dropEvent(event);
     if (watched == controls_.list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

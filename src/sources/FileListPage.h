@@ -29,12 +29,17 @@ struct FileListControls {
 class FileListPage : public QObject {
     Q_OBJECT
 public:
-    FileListPage(QWidget* window, const FileListControls& controls);
+    // Files and folders dropped on `dropTarget` (the page) are added as `AddFromOutside` does.
+    FileListPage(QWidget* window, const FileListControls& controls, QWidget* dropTarget);
 
     // Appends the chosen files in order, numbered by their place among them; files already listed
     // (without regard to case) are skipped, and so are files that are missing or whose time cannot
     // be read, which one message then names. Sets LastDir from the first chosen file.
     void AddFiles(const QStringList& chosen);
+
+    // Adds files handed over from outside (the command line, a drop) as the add action does;
+    // a folder stands for its XML files at any depth, in sorted order, and one without any is told.
+    void AddFromOutside(const QStringList& paths);
 
     // Appends an entry restored from the settings (no number); returns the number of entries now.
     int AppendRestored(const QString& path, bool checked);
@@ -56,6 +61,9 @@ protected:
 
 private:
     void AAddFileExecute();
+    // Adds the files, selects the first entry and asks for the enabling rules and the preview.
+    void addAndPreview(const QStringList& chosen);
+    bool dropEvent(QEvent* event);
     void ADeleteFileExecute();
     void setCheckMarks(bool selectedOnly, Qt::CheckState state);
     void AInvertExecute();
@@ -63,6 +71,7 @@ private:
 
     QWidget* window_;
     FileListControls controls_;
+    QWidget* dropTarget_;
     QString lastDir_;
     bool clipboardChosen_ = false;
 };

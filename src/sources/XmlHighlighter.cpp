@@ -2,19 +2,22 @@
 
 namespace quintarel {
 
-XmlHighlighter::XmlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-    auto format = [](const char* colour, bool italic = false) {
+XmlHighlighter::XmlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+
+void XmlHighlighter::useColours(const ui::ThemeColours& colours) {
+    auto format = [](const QColor& colour, bool italic = false) {
         QTextCharFormat f;
-        f.setForeground(QColor(colour));
+        f.setForeground(colour);
         f.setFontItalic(italic);
         return f;
     };
-    formats_[static_cast<int>(XmlTokenKind::Markup)] = format("#000080");
-    formats_[static_cast<int>(XmlTokenKind::AttributeName)] = format("#a0522d");
-    formats_[static_cast<int>(XmlTokenKind::AttributeValue)] = format("#0000ff");
-    formats_[static_cast<int>(XmlTokenKind::Comment)] = format("#808080", true);
-    formats_[static_cast<int>(XmlTokenKind::CData)] = format("#008000");
-    formats_[static_cast<int>(XmlTokenKind::ProcessingInstruction)] = format("#800080");
+    formats_[static_cast<int>(XmlTokenKind::Markup)] = format(colours.markup);
+    formats_[static_cast<int>(XmlTokenKind::AttributeName)] = format(colours.attributeName);
+    formats_[static_cast<int>(XmlTokenKind::AttributeValue)] = format(colours.attributeValue);
+    formats_[static_cast<int>(XmlTokenKind::Comment)] = format(colours.comment, true);
+    formats_[static_cast<int>(XmlTokenKind::CData)] = format(colours.cdata);
+    formats_[static_cast<int>(XmlTokenKind::ProcessingInstruction)] = format(colours.processingInstruction);
+    rehighlight();
 }
 
 void XmlHighlighter::highlightBlock(const QString& text) {

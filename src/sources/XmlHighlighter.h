@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sources/XmlLexer.h"
+#include "ui/ThemeColours.h"
 
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
@@ -13,6 +14,9 @@ namespace quintarel {
 class XmlHighlighter : public QSyntaxHighlighter {
 public:
     explicit XmlHighlighter(QTextDocument* document);
+
+    // Colours the text with this set from now on, the text already there included.
+    void useColours(const ui::ThemeColours& colours);
 
 protected:
     void highlightBlock(const QString& text) override;

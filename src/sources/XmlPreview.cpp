@@ -6,6 +6,7 @@
 #include "sources/CodeView.h"
 #include "sources/XmlHighlighter.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,11 +62,9 @@ XmlPreview::XmlPreview(QWidget* parent)
       highlighter_(new XmlHighlighter(view_->document())), checker_(this) {
     errorBar_->setObjectName("lblPreviewError");
     errorBar_->setWordWrap(true);
-    errorBar_->setStyleSheet("QLabel { background: #fde2e1; color: #8b0000; padding: 3px; }");
     errorBar_->hide();
     note_->setObjectName("lblPreviewNote");
     showAllButton_->setObjectName("btnPreviewShowAll");
-    noteBar_->setStyleSheet("QWidget { background: #fff8dc; }");
     auto* noteLayout = new QHBoxLayout(noteBar_);
     noteLayout->setContentsMargins(4, 2, 4, 2);
     noteLayout->addWidget(note_, 1);
@@ -79,8 +78,24 @@ XmlPreview::XmlPreview(QWidget* parent)
     layout->addWidget(noteBar_);
     layout->addWidget(view_, 1);
     connect(showAllButton_, &QPushButton::clicked, this, &XmlPreview::showAll);
+    applyColours();
     pieces_.setInterval(0);
     connect(&pieces_, &QTimer::timeout, this, [this] { appendPiece(kLaterPiece); });
+}
+
+void XmlPreview::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+    QWidget::changeEvent(event);
+}
+
+void XmlPreview::applyColours() {
+    const auto& colours = ui::ThemeColours::For(palette());
+    highlighter_->useColours(colours);
+    errorBar_->setStyleSheet(QString("QLabel { background: %1; color: %2; padding: 3px; }")
+                                 .arg(colours.errorBackground.name(), colours.errorText.name()));
+    noteBar_->setStyleSheet(QString("QWidget { background: %1; } QLabel { color: %2; }")
+                                .arg(colours.noteBackground.name(), colours.noteText.name()));
 }
 
 XmlPreview::~XmlPreview() = default;

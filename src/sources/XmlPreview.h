@@ -44,7 +44,12 @@ signals:
     // The background check of the shown file has finished (its verdict is in the error bar).
     void checked();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Gives the highlighter and the bars the colours of the current palette.
+    void applyColours();
     struct Loading;
     void appendPiece(qint64 bytes);
     void showProgress();

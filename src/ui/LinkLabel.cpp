@@ -1,5 +1,7 @@
 #include "ui/LinkLabel.h"
 
+#include "ui/ThemeColours.h"
+
 #include <QAction>
 #include <QMouseEvent>
 
@@ -9,7 +11,8 @@ namespace quintarel::ui {
 
 LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet("QLabel { color: #0000ee; text-decoration: underline; } QLabel:disabled { color: gray; }");
+    setStyleSheet(QString("QLabel { color: %1; text-decoration: underline; } QLabel:disabled { color: gray; }")
+                      .arg(ThemeColours::For(palette()).link.name()));
 }
 
 void LinkLabel::bindAction(QAction* action) {

@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <memory>
 
@@ -85,6 +88,42 @@ private slots:
         Dialogs::setNextOpenFileNames({});
         action("AAddFile")->trigger();
         QCOMPARE(files()->topLevelItemCount(), 4);
+    }
+
+    void filesHandedOverAtStartComeAfterTheRestoredOnesAndFoldersGiveTheirXmlFiles() {
+        const QString a = write("a.xml", "<a/>");
+        add({a});
+        main()->close(); // keeps the list for the next start, which restores it
+        openWindows();
+        const QString m = write("d/sub/m.xml", "<m/>");
+        const QString z = write("d/z.XML", "<z/>");
+        write("d/notes.txt", "x");
+        const QString b = write("b.xml", "<b/>");
+        main()->addFilesFromOutside({a.toUpper(), QFileInfo(m).absolutePath() + "/..", b});
+        QCOMPARE(column(1), QStringList({a, m, z, b}));
+        QCOMPARE(column(0), QStringList({"", "2", "3", "4"}));
+        QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(a));
+        QVERIFY(!MessageBoxes::takeLastShown());
+    }
+
+    void filesAndFoldersDroppedOnThePageAreAdded() {
+        const QString c = write("c.xml", "<c/>");
+        write("empty/readme.txt", "x");
+        const QString empty = QString::fromStdString((folder_->path() / "empty").string());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(empty), QUrl::fromLocalFile(c)});
+        QWidget* page = find<QWidget>("tsFile");
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(page, &enter);
+        QVERIFY(enter.isAccepted());
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(page, &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_COMPARE(column(1), QStringList({c}));
+        const auto shown = MessageBoxes::takeLastShown();
+        QVERIFY(shown);
+        QCOMPARE(shown->text, QString("No XML files were found in:\n\n%1").arg(empty));
     }
 
     void aMissingFileIsNamedAndTheRestAdded() {

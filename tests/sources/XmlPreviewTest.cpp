@@ -2,9 +2,13 @@
 #include "TestFiles.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 class XmlPreviewTest : public QObject {
     Q_OBJECT
@@ -36,6 +40,24 @@ private slots:
         QVERIFY(!preview.showFile(QString::fromStdString((folder_.path() / "none.xml").string()),
                                   quintarel::xml::Decoding::ByDeclaration));
         QCOMPARE(preview.text(), QString("<a>\n<b>\n</a>"));
+    }
+
+    void everyColourStaysReadableOnLightAndDarkPalettes() {
+        quintarel::XmlPreview preview;
+        QVERIFY(preview.showFile(write("colours.xml", "<?pi x?><a b=\"c\"><!-- d --><![CDATA[e]]></a>"),
+                                 quintarel::xml::Decoding::ByDeclaration));
+        const auto* view = preview.findChild<QPlainTextEdit*>("memPreview");
+        for (const QColor& base : {QColor("#ffffff"), QColor("#1e1e1e")}) {
+            QPalette palette = preview.palette();
+            palette.setColor(QPalette::Base, base);
+            preview.setPalette(palette);
+            const int baseLightness = base.lightness();
+            const auto ranges = view->document()->firstBlock().layout()->formats();
+            QVERIFY(ranges.size() >= 6); // every kind of token is there
+            for (const auto& range : ranges)
+                QVERIFY2(std::abs(range.format.foreground().color().lightness() - baseLightness) >= 90,
+                         qPrintable(range.format.foreground().color().name() + " on " + base.name()));
+        }
     }
 
     void aBigFileShowsItsBeginningAndLoadsTheRestOnRequest() {

@@ -1,0 +1,86 @@
+#include "persistence/ProgramFiles.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace quintarel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An XDG variable counts only when it holds an absolute path.
+std::optional<fs::path> AbsoluteFolder(const std::optional<std::string>& value) {
+    if (!value || value->empty() || !fs::path(*value).is_absolute())
+        return std::nullopt;
+    return fs::path(*value);
+}
+
+fs::path UserFolder(const ProgramPlace& place, const std::optional<std::string>& variable, const char* fallback) {
+    if (const auto folder = AbsoluteFolder(variable))
+        return *folder;
+    return fs::path(place.home.value_or("")) / fallback;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+    return !a.empty() && !b.empty() && (a / "").lexically_normal() == (b / "").lexically_normal();
+}
+
+bool IsInstalled(const ProgramPlace& place) {
+    if (SameFolder(place.executableFolder, place.buildFolder) || place.settingsBesideExecutable)
+        return false;
+    return place.installedDataFolderExists;
+}
+
+std::optional<std::string> Variable(const char* name) {
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+} // namespace
+
+ProgramFiles ProgramFiles::In(const fs::path& folder) {
+    return {folder,
+            folder / "Temp.xml",
+            folder / "Settings.xml",
+            folder / "Favorites.xml",
+            folder / "History.xml",
+            {folder / "Strings.ini"}};
+}
+
+std::optional<fs::path> ProgramFiles::existingStrings() const {
+    std::error_code error;
+    for (const fs::path& candidate : strings)
+        if (fs::exists(candidate, error))
+            return candidate;
+    return std::nullopt;
+}
+
+ProgramFiles LocateProgramFiles(const ProgramPlace& place) {
+    if (!IsInstalled(place))
+        return ProgramFiles::In(place.executableFolder);
+    const fs::path config = UserFolder(place, place.configHome, ".config") / "quintarel";
+    const auto runtime = AbsoluteFolder(place.runtimeDir);
+    const fs::path scratchFolder =
+        runtime ? *runtime / "quintarel" : UserFolder(place, place.cacheHome, ".cache") / "quintarel";
+    return {place.executableFolder,  scratchFolder / "Temp.xml",
+            config / "Settings.xml", config / "Favorites.xml",
+            config / "History.xml",  {config / "Strings.ini", place.installedDataFolder / "Strings.ini"}};
+}
+
+ProgramPlace ProgramPlaceOf(const fs::path& executableFolder) {
+    std::error_code error;
+    ProgramPlace place;
+    place.executableFolder = executableFolder;
+    place.buildFolder = QUINTAREL_BUILD_FOLDER;
+    place.settingsBesideExecutable = fs::exists(executableFolder / "Settings.xml", error);
+    place.installedDataFolder = (executableFolder / QUINTAREL_DATA_FROM_BIN).lexically_normal();
+    place.installedDataFolderExists = fs::is_directory(place.installedDataFolder, error);
+    place.home = Variable("HOME");
+    place.configHome = Variable("XDG_CONFIG_HOME");
+    place.cacheHome = Variable("XDG_CACHE_HOME");
+    place.runtimeDir = Variable("XDG_RUNTIME_DIR");
+    return place;
+}
+
+} // namespace quintarel

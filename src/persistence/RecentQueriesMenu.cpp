@@ -1,0 +1,64 @@
+#include "persistence/RecentQueriesMenu.h"
+
+#include "persistence/FavoritesFile.h"
+#include "ui/MessageBoxes.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+namespace quintarel {
+namespace {
+
+// One line for the menu: the expression on one line, then the column names.
+QString Describe(const RecentQuery& query) {
+    QStringList names;
+    for (const QueryColumn& column : ReadColumnsFragment(query.columns))
+        names << QString::fromStdString(column.name);
+    const QString expression = QString::fromStdString(query.xPath).simplified();
+    return names.isEmpty() ? expression : QString("%1   (%2)").arg(expression, names.join(", "));
+}
+
+} // namespace
+
+RecentQueriesMenu::RecentQueriesMenu(QToolButton* button, std::filesystem::path file)
+    : QObject(button), button_(button), menu_(new QMenu(button)), file_(std::move(file)) {
+    menu_->setObjectName("pupRecentQueries");
+    button_->setMenu(menu_);
+    connect(menu_, &QMenu::aboutToShow, this, &RecentQueriesMenu::fillMenu);
+    Expected<std::vector<RecentQuery>> read = ReadQueryHistory(file_);
+    if (read)
+        queries_ = std::move(read).value();
+    else
+        ui::MessageBoxes::showWarning(button_->window(), QString::fromStdString(read.error().message));
+}
+
+void RecentQueriesMenu::remember(const std::string& xPath, const std::string& columnsFragment) {
+    RememberQuery(queries_, {xPath, columnsFragment});
+    write();
+}
+
+void RecentQueriesMenu::fillMenu() {
+    menu_->clear();
+    const QFontMetrics metrics(menu_->font());
+    for (const RecentQuery& query : queries_) {
+        QAction* action = menu_->addAction(metrics.elidedText(Describe(query), Qt::ElideRight, 600));
+        connect(action, &QAction::triggered, this, [this, query] { emit chosen(query.xPath, query.columns); });
+    }
+    menu_->addSeparator();
+    QAction* clearAction = menu_->addAction(tr("Clear recent queries"), this, &RecentQueriesMenu::clear);
+    clearAction->setEnabled(!queries_.empty());
+}
+
+void RecentQueriesMenu::clear() {
+    queries_.clear();
+    write();
+}
+
+void RecentQueriesMenu::write() {
+    if (const Status written = WriteQueryHistory(file_, queries_); !written)
+        ui::MessageBoxes::showError(button_->window(), tr("Cannot write \"%1\". %2")
+                                                           .arg(QString::fromStdString(file_.string()),
+                                                                QString::fromStdString(written.error().message)));
+}
+
+} // namespace quintarel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "persistence/QueryHistory.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QToolButton;
+
+namespace quintarel {
+
+// The recent queries behind a button's drop-down: read when it is created, written whenever they
+// change, so that the file always holds the whole list.
+class RecentQueriesMenu : public QObject {
+    Q_OBJECT
+public:
+    RecentQueriesMenu(QToolButton* button, std::filesystem::path file);
+
+    // Puts a query that ran at the top of the list.
+    void remember(const std::string& xPath, const std::string& columnsFragment);
+
+    const std::vector<RecentQuery>& queries() const { return queries_; }
+
+signals:
+    // A past query was picked from the list.
+    void chosen(const std::string& xPath, const std::string& columnsFragment);
+
+private:
+    void fillMenu();
+    void clear();
+    void write();
+
+    QToolButton* button_;
+    QMenu* menu_;
+    std::filesystem::path file_;
+    std::vector<RecentQuery> queries_;
+};
+
+} // namespace quintarel
