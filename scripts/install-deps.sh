@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages the build and the tests need, and any named as arguments (what only
+# another script needs), only those that are missing.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
     libxml2-dev
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    "$@"
 )
 
 missing=()
