@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace quintarel::xml {
 namespace {
@@ -91,9 +92,9 @@ bool Document::parseFile(const std::filesystem::path& path, ParseFailure* failur
         reason = {ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};
         return false;
     }
-    if (doc_ == nullptr || !context->wellFormed) {
+    if (auto why = detail::TreeParseFailure(capture, context.get(), doc_)) {
         clear();
-        reason = detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
+        reason = std::move(*why);
         return false;
     }
     pruning.finish(doc_);
@@ -117,10 +118,10 @@ bool Document::parseText(std::string_view text, ParseFailure* failure) {
     detail::WhiteSpacePruning pruning(context.get());
     doc_ = xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                              detail::kParseOptions);
-    if (doc_ == nullptr || !context->wellFormed) {
+    if (auto why = detail::TreeParseFailure(capture, context.get(), doc_)) {
         clear();
         if (failure != nullptr)
-            *failure = detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
+            *failure = std::move(*why);
         return false;
     }
     pruning.finish(doc_);

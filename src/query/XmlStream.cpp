@@ -51,9 +51,7 @@ std::optional<ParseFailure> TreeParserVerdict(const std::filesystem::path& path,
     xmlDocPtr document =
         xmlCtxtReadIO(context, detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
                       utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
-    std::optional<ParseFailure> verdict;
-    if (document == nullptr || !context->wellFormed)
-        verdict = detail::FailureFrom(capture, &context->lastError);
+    std::optional<ParseFailure> verdict = detail::TreeParseFailure(capture, context, document);
     if (document != nullptr)
         xmlFreeDoc(document);
     xmlFreeParserCtxt(context);

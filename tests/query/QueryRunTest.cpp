@@ -250,6 +250,7 @@ TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
          {columns[0]}},
         {"a missing source", {"<r><Item Name='1'/></r>"}, "//Item", {{"Prefixed", "@xml:lang"}}},
         {"an error on evaluation", {"<r><Item><n>1</n></Item></r>", "<r><Item/></r>"}, "//Item", {columns[5]}},
+        {"a NUL after the root element", {std::string("<r><Item Name='1'/></r>\0<r/>", 28)}, "//Item", {columns[0]}},
         {"UTF-16 bytes",
          {std::string("\xFF\xFE<\0r\0>\0<\0I\0t\0e\0m\0/\0>\0<\0/\0r\0>\0", 30)},
          "//Item",
