@@ -18,6 +18,27 @@ struct ParserContextDeleter {
 };
 using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
 
+bool IsCharacterDataOrMarkup(xmlNodePtr node) {
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_COMMENT_NODE ||
+           node->type == XML_PI_NODE;
+}
+
+// Whether the library may put nodes in order by the element's number. It orders a text, comment or
+// instruction that follows an element as if it stood at that element, so before the element's own
+// descendants: an element with child elements and such a node after it keeps no number, and the
+// library then orders those nodes by walking the tree.
+bool MayBeNumbered(xmlNodePtr element) {
+    bool holdsElements = false;
+    for (xmlNodePtr child = element->children; child != nullptr && !holdsElements; child = child->next)
+        holdsElements = child->type == XML_ELEMENT_NODE;
+    if (!holdsElements)
+        return true;
+    for (xmlNodePtr next = element->next; next != nullptr && next->type != XML_ELEMENT_NODE; next = next->next)
+        if (IsCharacterDataOrMarkup(next))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::string ParseFailure::describe() const {
@@ -192,8 +213,23 @@ std::vector<PrefixDeclaration> Document::detachDefaultNamespaces() {
 }
 
 void Document::indexForQueries() {
-    if (doc_ != nullptr)
-        xmlXPathOrderDocElems(doc_);
+    std::ptrdiff_t count = 0;
+    xmlNodePtr node = doc_ != nullptr ? doc_->children : nullptr;
+    while (node != nullptr) {
+        if (node->type == XML_ELEMENT_NODE) {
+            // The library reads a negative content pointer of an element as its place in the document.
+            if (MayBeNumbered(node))
+                node->content = reinterpret_cast<xmlChar*>(-++count);
+            if (node->children != nullptr) {
+                node = node->children;
+                continue;
+            }
+        }
+        while (node != nullptr && node->next == nullptr)
+            node = node->parent != reinterpret_cast<xmlNodePtr>(doc_) ? node->parent : nullptr;
+        if (node != nullptr)
+            node = node->next;
+    }
 }
 
 Status Document::save(const std::filesystem::path& path) const {
