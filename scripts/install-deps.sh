@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages the build and the tests need, and any named as arguments (what only
+# another script needs), only those that are missing.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     desktop-file-utils appstream
     dpkg-dev file
+    "$@"
 )
 
 missing=()

@@ -79,11 +79,11 @@ public:
     // Waits for the work to end and takes its outcome. Not for a window's thread, nor when a
     // `finished` callback was given (that took the outcome).
     Outcome wait() {
-        std::unique_lock lock(state_->mutex);
-        state_->changed.wait(lock, [&] { return state_->ended; });
-        Outcome outcome = std::move(*state_->outcome);
-        state_.reset();
-        return outcome;
+        // Let go of the state only after its lock: the work may already have let go of its share.
+        const std::shared_ptr<State> state = std::move(state_);
+        std::unique_lock lock(state->mutex);
+        state->changed.wait(lock, [&] { return state->ended; });
+        return std::move(*state->outcome);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace quintarel::xml {
 namespace {
@@ -16,6 +17,27 @@ struct ParserContextDeleter {
     void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
 };
 using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
+
+bool IsCharacterDataOrMarkup(xmlNodePtr node) {
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_COMMENT_NODE ||
+           node->type == XML_PI_NODE;
+}
+
+// Whether the library may put nodes in order by the element's number. It orders a text, comment or
+// instruction that follows an element as if it stood at that element, so before the element's own
+// descendants: an element with child elements and such a node after it keeps no number, and the
+// library then orders those nodes by walking the tree.
+bool MayBeNumbered(xmlNodePtr element) {
+    bool holdsElements = false;
+    for (xmlNodePtr child = element->children; child != nullptr && !holdsElements; child = child->next)
+        holdsElements = child->type == XML_ELEMENT_NODE;
+    if (!holdsElements)
+        return true;
+    for (xmlNodePtr next = element->next; next != nullptr && next->type != XML_ELEMENT_NODE; next = next->next)
+        if (IsCharacterDataOrMarkup(next))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -82,9 +104,9 @@ ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding deco
         clear();
         return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};
     }
-    if (doc_ == nullptr || !context->wellFormed) {
+    if (auto why = detail::TreeParseFailure(capture, context.get(), doc_)) {
         clear();
-        return detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
+        return std::move(*why);
     }
     pruning.finish(doc_);
     return {};
@@ -101,9 +123,9 @@ ParseStatus Document::parseText(std::string_view text) {
     detail::WhiteSpacePruning pruning(context.get());
     doc_ = xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                              detail::kParseOptions);
-    if (doc_ == nullptr || !context->wellFormed) {
+    if (auto why = detail::TreeParseFailure(capture, context.get(), doc_)) {
         clear();
-        return detail::FailureFrom(capture, context != nullptr ? &context->lastError : nullptr);
+        return std::move(*why);
     }
     pruning.finish(doc_);
     return {};
@@ -173,8 +195,23 @@ std::vector<PrefixDeclaration> Document::detachDefaultNamespaces() {
 }
 
 void Document::indexForQueries() {
-    if (doc_ != nullptr)
-        xmlXPathOrderDocElems(doc_);
+    std::ptrdiff_t count = 0;
+    xmlNodePtr node = doc_ != nullptr ? doc_->children : nullptr;
+    while (node != nullptr) {
+        if (node->type == XML_ELEMENT_NODE) {
+            // The library reads a negative content pointer of an element as its place in the document.
+            if (MayBeNumbered(node))
+                node->content = reinterpret_cast<xmlChar*>(-++count);
+            if (node->children != nullptr) {
+                node = node->children;
+                continue;
+            }
+        }
+        while (node != nullptr && node->next == nullptr)
+            node = node->parent != reinterpret_cast<xmlNodePtr>(doc_) ? node->parent : nullptr;
+        if (node != nullptr)
+            node = node->next;
+    }
 }
 
 Status Document::save(const std::filesystem::path& path) const {

@@ -80,7 +80,7 @@ public:
     // default-namespace declarations, so that unprefixed name tests match them. Nothing else changes.
     // Returns each prefix the document declares, bound to its first declaration in document order.
     std::vector<PrefixDeclaration> detachDefaultNamespaces();
-    // Numbers the elements so that putting node sets into document order stays cheap.
+    // Numbers the elements so that putting node sets into document order stays cheap, and right.
     void indexForQueries();
 
     // Writes the whole document as indented UTF-8 with WriteFileAtomically; the error says why not.

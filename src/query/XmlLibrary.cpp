@@ -127,6 +127,17 @@ ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) 
     return failure;
 }
 
+std::optional<ParseFailure> TreeParseFailure(const ErrorCapture& capture, xmlParserCtxtPtr context,
+                                             const xmlDoc* document) {
+    if (document == nullptr || !context->wellFormed)
+        return FailureFrom(capture, &context->lastError);
+    const xmlParserInputPtr input = context->input;
+    if (input != nullptr && input->cur != nullptr && input->cur < input->end)
+        return ParseFailure{ParseFailure::Kind::NotWellFormed, "Extra content at the end of the document", input->line,
+                            input->col};
+    return std::nullopt;
+}
+
 Expected<SourceFile, ParseFailure> OpenSource(const std::filesystem::path& path) {
     std::error_code error;
     auto status = std::filesystem::status(path, error);

@@ -53,6 +53,12 @@ std::string TrimMessage(const char* message);
 // Why a parse failed: the first error captured, else the parser's last one.
 ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback);
 
+// Why a parse by the tree parser gave no document, or nothing when it gave a complete one. The
+// parser takes a NUL character after the root element for the end of its input and calls the
+// document complete without reading on; that is refused here, as the reader refuses it.
+std::optional<ParseFailure> TreeParseFailure(const ErrorCapture& capture, xmlParserCtxtPtr context,
+                                             const xmlDoc* document);
+
 // Parser options shared by everything that reads sources. Entities are expanded in place (an
 // entity reference node would hide its text from XPath); CDATA sections become text, merged with
 // the text around them, as XPath sees character data; attributes defaulted by the internal subset

@@ -30,8 +30,10 @@ std::optional<ParseFailure> TreeParserVerdict(const std::filesystem::path& path,
     if (!opened)
         return std::nullopt;
     const detail::SourceFile& file = *opened;
-    xmlSAXHandler sax;
-    xmlSAXVersion(&sax, 2);
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context == nullptr)
+        return std::nullopt;
+    xmlSAXHandler& sax = *context->sax;
     sax.startElementNs = reinterpret_cast<startElementNsSAX2Func>(Ignore);
     sax.endElementNs = reinterpret_cast<endElementNsSAX2Func>(Ignore);
     sax.characters = reinterpret_cast<charactersSAXFunc>(Ignore);
@@ -43,17 +45,14 @@ std::optional<ParseFailure> TreeParserVerdict(const std::filesystem::path& path,
     detail::ErrorCapture capture;
     detail::SourceInput input{file.get(), {}};
     const bool utf8 = decoding == Decoding::Utf8;
-    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(&sax, nullptr, detail::ReadFromSource, detail::KeepSourceOpen,
-                                                     &input, utf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_NONE);
-    if (context == nullptr)
-        return std::nullopt;
-    xmlCtxtUseOptions(context, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
-    xmlParseDocument(context);
-    std::optional<ParseFailure> verdict;
-    if (!context->wellFormed)
-        verdict = detail::FailureFrom(capture, &context->lastError);
-    if (context->myDoc != nullptr)
-        xmlFreeDoc(context->myDoc);
+    // Read through the same call as the tree: a forced encoding then rules out guessing another
+    // from the first bytes, as it does there.
+    xmlDocPtr document =
+        xmlCtxtReadIO(context, detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
+                      utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
+    std::optional<ParseFailure> verdict = detail::TreeParseFailure(capture, context, document);
+    if (document != nullptr)
+        xmlFreeDoc(document);
     xmlFreeParserCtxt(context);
     return verdict;
 }

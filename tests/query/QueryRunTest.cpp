@@ -256,23 +256,6 @@ struct Equivalence {
     std::vector<QueryColumn> columns;
 };
 
-// Each outcome as text: the rows, the skipped sources and the error.
-std::string Outcome(const Query& query, const RunOptions& options) {
-    ResultTable table;
-    RunReport report = RunQuery(query, table, nullptr, options);
-    std::string text;
-    for (const auto& row : test::RowsOf(table)) {
-        for (const std::string& cell : row)
-            text += cell + "|";
-        text += "\n";
-    }
-    for (const SkippedSource& skipped : report.skipped)
-        text += "skipped " + std::filesystem::path(skipped.path).filename().string() + ": " + skipped.reason + "\n";
-    if (report.error)
-        text += "error " + report.error->describe() + "\n";
-    return text;
-}
-
 TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
     const std::vector<QueryColumn> columns = {{"Name", "@Name"}, {"Count", "Count"}, {"Tag2", "Tags/Tag[2]"},
                                               {"Self", ""},      {"Title", "Title"}, {"Sum", "sum(.//n) | x"}};
@@ -299,6 +282,15 @@ TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
          {columns[0]}},
         {"a missing source", {"<r><Item Name='1'/></r>"}, "//Item", {{"Prefixed", "@xml:lang"}}},
         {"an error on evaluation", {"<r><Item><n>1</n></Item></r>", "<r><Item/></r>"}, "//Item", {columns[5]}},
+        {"text after an element that holds elements",
+         {"<r><Item Name='1'><x><y>deep</y></x>tail</Item></r>"},
+         "//Item",
+         {{"Last", ".//node()[last()]"}}},
+        {"a NUL after the root element", {std::string("<r><Item Name='1'/></r>\0<r/>", 28)}, "//Item", {columns[0]}},
+        {"UTF-16 bytes",
+         {std::string("\xFF\xFE<\0r\0>\0<\0I\0t\0e\0m\0/\0>\0<\0/\0r\0>\0", 30)},
+         "//Item",
+         {columns[3]}},
     };
     for (const Equivalence& c : cases) {
         SCOPED_TRACE(c.label);
@@ -309,11 +301,16 @@ TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
         for (std::size_t i = 0; i < c.documents.size(); ++i)
             query.files.push_back({folder.write("d" + std::to_string(i) + ".xml", c.documents[i]).string(), true});
         query.files.push_back({(folder.path() / "missing.xml").string(), true});
-        const std::string tree = Outcome(query, RunOptions{1, RunOptions::Streaming::Never});
-        EXPECT_EQ(Outcome(query, RunOptions{1, RunOptions::Streaming::Always}), tree);
-        EXPECT_EQ(Outcome(query, RunOptions{4, RunOptions::Streaming::Always}), tree);
-        EXPECT_EQ(Outcome(query, RunOptions{4, RunOptions::Streaming::Never}), tree);
+        const std::string tree = test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Never});
+        EXPECT_EQ(test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Always}), tree);
+        EXPECT_EQ(test::OutcomeText(query, RunOptions{4, RunOptions::Streaming::Always}), tree);
+        EXPECT_EQ(test::OutcomeText(query, RunOptions{4, RunOptions::Streaming::Never}), tree);
         EXPECT_NE(tree, "");
+        // The clipboard's copy is read as UTF-8 whatever its first bytes suggest, by both alike.
+        query.source = SourceChoice::Clipboard;
+        query.scratchFilePath = query.files.front().path;
+        EXPECT_EQ(test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Always}),
+                  test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Never}));
     }
 }
 
@@ -467,16 +464,16 @@ TEST(QueryRunTest, ParallelRunsMatchTheSequentialRun) {
         text += i % 9 == 4 ? "<broken>" : "</r>";
         query.files.push_back({folder.write("f" + std::to_string(i) + ".xml", text).string(), i % 11 != 3});
     }
-    const std::string sequential = Outcome(query, RunOptions{1, RunOptions::Streaming::Always});
-    EXPECT_EQ(Outcome(query, RunOptions{2, RunOptions::Streaming::Always}), sequential);
-    EXPECT_EQ(Outcome(query, RunOptions{8, RunOptions::Streaming::Always}), sequential);
+    const std::string sequential = test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Always});
+    EXPECT_EQ(test::OutcomeText(query, RunOptions{2, RunOptions::Streaming::Always}), sequential);
+    EXPECT_EQ(test::OutcomeText(query, RunOptions{8, RunOptions::Streaming::Always}), sequential);
 
     // An error in one source ends the run at that source, however many threads run ahead.
     query.files[17] = {folder.write("error.xml", "<r><i n='e'/></r>").string(), true};
     query.columns[1].xpath = "string(@n)";
-    const std::string stopped = Outcome(query, RunOptions{1, RunOptions::Streaming::Always});
+    const std::string stopped = test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Always});
     EXPECT_NE(stopped.find("error Invalid type"), std::string::npos);
-    EXPECT_EQ(Outcome(query, RunOptions{8, RunOptions::Streaming::Always}), stopped);
+    EXPECT_EQ(test::OutcomeText(query, RunOptions{8, RunOptions::Streaming::Always}), stopped);
 }
 
 } // namespace

@@ -28,4 +28,20 @@ RunOutcome RunOver(const std::vector<std::string>& documents, const std::string&
     return outcome;
 }
 
+std::string OutcomeText(const Query& query, const RunOptions& options) {
+    ResultTable table;
+    RunReport report = RunQuery(query, table, nullptr, options);
+    std::string text;
+    for (const auto& row : RowsOf(table)) {
+        for (const std::string& cell : row)
+            text += cell + "|";
+        text += "\n";
+    }
+    for (const SkippedSource& skipped : report.skipped)
+        text += "skipped " + std::filesystem::path(skipped.path).filename().string() + ": " + skipped.reason + "\n";
+    if (report.error)
+        text += "error " + report.error->describe() + "\n";
+    return text;
+}
+
 } // namespace quintarel::test

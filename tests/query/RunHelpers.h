@@ -23,4 +23,8 @@ struct RunOutcome {
 RunOutcome RunOver(const std::vector<std::string>& documents, const std::string& rowExpression,
                    const std::vector<QueryColumn>& columns, const RunOptions& options = {});
 
+// Runs the query and gives its whole outcome as text: the rows, the skipped sources (by file name)
+// and the error.
+std::string OutcomeText(const Query& query, const RunOptions& options);
+
 } // namespace quintarel::test

@@ -188,6 +188,20 @@ TEST(XPathTest, SelectsInDocumentOrderFromAnyContext) {
     auto selected = evaluator.selectFirst(compile("count(b)"), second);
     ASSERT_FALSE(selected);
     EXPECT_NE(selected.error().message.find("Invalid type"), std::string::npos);
+
+    // Text and markup after an element that holds elements come after its descendants, also once
+    // the elements are numbered for queries.
+    Document mixed;
+    ASSERT_TRUE(mixed.parseText("<r><i><x a='1'><y>deep</y></x>tail<!--c--><z/>end</i></r>"));
+    mixed.indexForQueries();
+    XPathEvaluator overMixed(mixed);
+    nodes.clear();
+    ASSERT_TRUE(
+        SelectAll(overMixed, compile("//i/text() | //comment() | //y | //x/@a | //z"), mixed.documentNode(), nodes));
+    order.clear();
+    for (Node node : nodes)
+        order += node.text() + " ";
+    EXPECT_EQ(order, "1 deep tail c  end ");
 }
 
 TEST(XPathTest, DescribesWhereItStopped) {

@@ -75,6 +75,12 @@ TEST(XmlDocumentTest, ReportsWhyAFileIsNotADocument) {
 
     EXPECT_FALSE(Parsed(document.parseFile(folder.write("empty.xml", "")), failure));
     EXPECT_EQ(failure.kind, ParseFailure::Kind::NotWellFormed);
+
+    // The library alone would take a NUL after the root for the end and never read what follows.
+    const std::string afterNul("<a/>\n\0<b", 8);
+    EXPECT_FALSE(Parsed(document.parseFile(folder.write("nul.xml", afterNul)), failure));
+    EXPECT_EQ(failure.describe(), "not well-formed (line 2, column 1): Extra content at the end of the document");
+    EXPECT_FALSE(document.parseText(afterNul));
 }
 
 TEST(XmlDocumentTest, RefusesEntityExpansionBombs) {
