@@ -63,5 +63,9 @@ int main(int argc, char** argv) {
             windows.frmMain->addFilesFromOutside(handedOver);
         exitCode = QApplication::exec();
     }
+    if (files.scratchPerProcess) {
+        std::error_code error;
+        std::filesystem::remove(files.scratch, error);
+    }
     return exitCode;
 }

@@ -1,7 +1,9 @@
 #include "persistence/ProgramFiles.h"
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace quintarel {
 namespace {
@@ -42,6 +44,7 @@ std::optional<std::string> Variable(const char* name) {
 ProgramFiles ProgramFiles::In(const fs::path& folder) {
     return {folder,
             folder / "Temp.xml",
+            false,
             folder / "Settings.xml",
             folder / "Favorites.xml",
             folder / "History.xml",
@@ -63,9 +66,13 @@ ProgramFiles LocateProgramFiles(const ProgramPlace& place) {
     const auto runtime = AbsoluteFolder(place.runtimeDir);
     const fs::path scratchFolder =
         runtime ? *runtime / "quintarel" : UserFolder(place, place.cacheHome, ".cache") / "quintarel";
-    return {place.executableFolder,  scratchFolder / "Temp.xml",
-            config / "Settings.xml", config / "Favorites.xml",
-            config / "History.xml",  {config / "Strings.ini", place.installedDataFolder / "Strings.ini"}};
+    return {place.executableFolder,
+            scratchFolder / ("Temp-" + std::to_string(place.processId) + ".xml"),
+            true,
+            config / "Settings.xml",
+            config / "Favorites.xml",
+            config / "History.xml",
+            {config / "Strings.ini", place.installedDataFolder / "Strings.ini"}};
 }
 
 ProgramPlace ProgramPlaceOf(const fs::path& executableFolder) {
@@ -76,6 +83,7 @@ ProgramPlace ProgramPlaceOf(const fs::path& executableFolder) {
     place.settingsBesideExecutable = fs::exists(executableFolder / "Settings.xml", error);
     place.installedDataFolder = (executableFolder / QUINTAREL_DATA_FROM_BIN).lexically_normal();
     place.installedDataFolderExists = fs::is_directory(place.installedDataFolder, error);
+    place.processId = static_cast<long>(getpid());
     place.home = Variable("HOME");
     place.configHome = Variable("XDG_CONFIG_HOME");
     place.cacheHome = Variable("XDG_CACHE_HOME");

@@ -11,6 +11,7 @@ namespace quintarel {
 struct ProgramFiles {
     std::filesystem::path folder;               // the executable's folder
     std::filesystem::path scratch;              // Temp.xml: the clipboard's copy
+    bool scratchPerProcess = false;             // the scratch file is this process's own: remove it at exit
     std::filesystem::path settings;             // Settings.xml
     std::filesystem::path favorites;            // Favorites.xml
     std::filesystem::path history;              // History.xml: the recent queries
@@ -32,11 +33,13 @@ struct ProgramPlace {
     bool installedDataFolderExists = false; // the install layout's data folder, seen from the executable
     std::filesystem::path installedDataFolder;
     std::optional<std::string> home, configHome, cacheHome, runtimeDir; // HOME, XDG_* as set
+    long processId = 0;
 };
 
 // A copy in its build folder, or with a Settings.xml beside it, or anywhere outside an install
 // layout keeps its files beside itself. An installed copy keeps them in the user's folders, reads
-// the strings from its data folder last and never writes beside itself.
+// the strings from its data folder last and never writes beside itself; its scratch file carries
+// the process id, so two copies running at once never read each other's clipboard.
 ProgramFiles LocateProgramFiles(const ProgramPlace& place);
 
 // The place of the running executable, with the environment of the process.

@@ -20,6 +20,11 @@ expect_path() { # the value of one key in the printed paths
     grep -qxF "$key=$expected" <<<"$printed" || fail "expected $key=$expected in:"$'\n'"$printed"
 }
 
+expect_scratch() { # an installed copy's scratch file carries its process id
+    local printed=$1 folder=$2
+    grep -qx "scratch=$folder/Temp-[0-9]*\.xml" <<<"$printed" || fail "expected a scratch file in $folder in:"$'\n'"$printed"
+}
+
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/quintarel bin/quintarel-cli share/man/man1/quintarel-cli.1 \
@@ -38,13 +43,13 @@ printed=$(env -i HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DI
 expect_path "$printed" settings "$work/config/quintarel/Settings.xml"
 expect_path "$printed" favorites "$work/config/quintarel/Favorites.xml"
 expect_path "$printed" history "$work/config/quintarel/History.xml"
-expect_path "$printed" scratch "$work/run/quintarel/Temp.xml"
+expect_scratch "$printed" "$work/run/quintarel"
 expect_path "$printed" strings "$work/config/quintarel/Strings.ini"
 expect_path "$printed" strings "$prefix/share/quintarel/Strings.ini"
 
 printed=$(env -i HOME="$work/home" "$prefix/bin/quintarel" --print-paths)
 expect_path "$printed" settings "$work/home/.config/quintarel/Settings.xml"
-expect_path "$printed" scratch "$work/home/.cache/quintarel/Temp.xml"
+expect_scratch "$printed" "$work/home/.cache/quintarel"
 
 # The copy in the build folder stays portable whatever the environment says.
 built_folder=$(dirname "$built_program")

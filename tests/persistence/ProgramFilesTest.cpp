@@ -21,6 +21,7 @@ ProgramPlace Place(const char* executable, bool settingsBeside, bool dataFolder)
     place.installedDataFolderExists = dataFolder;
     place.installedDataFolder = "/usr/share/quintarel";
     place.home = "/home/u";
+    place.processId = 42;
     return place;
 }
 
@@ -57,17 +58,17 @@ TEST(ProgramFilesTest, PortableCopiesKeepTheirFilesBesideTheExecutableAndInstall
          "/opt/q/Temp.xml",
          {"/opt/q/Strings.ini"}},
         {"installed, no XDG variables", Place("/usr/bin", false, true), "/home/u/.config/quintarel/Settings.xml",
-         "/home/u/.cache/quintarel/Temp.xml", installedStrings},
+         "/home/u/.cache/quintarel/Temp-42.xml", installedStrings},
         {"installed, XDG variables set",
          WithXdg(Place("/usr/bin", false, true), "/x/conf", "/x/cache", "/run/user/7"),
          "/x/conf/quintarel/Settings.xml",
-         "/run/user/7/quintarel/Temp.xml",
+         "/run/user/7/quintarel/Temp-42.xml",
          {"/x/conf/quintarel/Strings.ini", "/usr/share/quintarel/Strings.ini"}},
         {"installed, cache set, no runtime folder", WithXdg(Place("/usr/bin", false, true), "", "/x/cache", ""),
-         "/home/u/.config/quintarel/Settings.xml", "/x/cache/quintarel/Temp.xml", installedStrings},
+         "/home/u/.config/quintarel/Settings.xml", "/x/cache/quintarel/Temp-42.xml", installedStrings},
         // Relative XDG paths are invalid and ignored, as the base directory rules say.
         {"installed, relative XDG variables", WithXdg(Place("/usr/bin", false, true), "conf", "cache", "run"),
-         "/home/u/.config/quintarel/Settings.xml", "/home/u/.cache/quintarel/Temp.xml", installedStrings},
+         "/home/u/.config/quintarel/Settings.xml", "/home/u/.cache/quintarel/Temp-42.xml", installedStrings},
     };
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +78,7 @@ TEST(ProgramFilesTest, PortableCopiesKeepTheirFilesBesideTheExecutableAndInstall
         EXPECT_EQ(files.favorites, std::filesystem::path(c.settings).parent_path() / "Favorites.xml");
         EXPECT_EQ(files.history, std::filesystem::path(c.settings).parent_path() / "History.xml");
         EXPECT_EQ(files.scratch, c.scratch);
+        EXPECT_EQ(files.scratchPerProcess, files.scratch.filename() != "Temp.xml");
         EXPECT_EQ(files.strings, c.strings);
     }
 }
