@@ -106,7 +106,7 @@ void TfrmMain::FormCreate() {
     UpdateControlStates();
     awaitingFrame_ = StoredBounds{kOuterWidth, kOuterHeight, std::nullopt, std::nullopt};
     restoreSettings();
-    recentQueries_ = new RecentQueriesMenu(ui->btnRecentQueries, historyPath_);
+    recentQueries_ = new RecentQueriesMenu(ui->btnFavorites, historyPath_);
     connect(recentQueries_, &RecentQueriesMenu::chosen, this, &TfrmMain::putQueryBack);
 }
 

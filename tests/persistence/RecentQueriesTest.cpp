@@ -15,7 +15,7 @@ class RecentQueriesTest : public QObject, public quintarel::test::WindowFixture 
 
 private:
     QPlainTextEdit* expression() const { return find<QPlainTextEdit>("memXPath"); }
-    QMenu* menu() const { return find<QToolButton>("btnRecentQueries")->menu(); }
+    QMenu* menu() const { return find<QToolButton>("btnFavorites")->menu(); }
     std::filesystem::path historyFile() const { return folder_->path() / "History.xml"; }
 
     // Sets the query and runs it; returns whether the result window opened.
