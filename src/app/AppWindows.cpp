@@ -1,6 +1,7 @@
 #include "app/AppWindows.h"
 
 #include "lang/ULang.h"
+#include "ui/StyleSheetRefresh.h"
 
 namespace quintarel {
 
@@ -13,6 +14,9 @@ AppWindows::AppWindows(const ProgramFiles& files) {
     frmAbout = std::make_unique<TfrmAbout>(frmMain.get());
     frmMain->setDialogs(frmColumn.get(), frmResult.get(), frmFavorites.get(), frmAbout.get());
     frmResult->setExportWindow(frmExport.get());
+    for (QWidget* window : std::initializer_list<QWidget*>{frmMain.get(), frmColumn.get(), frmResult.get(),
+                                                           frmExport.get(), frmFavorites.get(), frmAbout.get()})
+        ui::RefreshStyleSheetsOnPaletteChange(window);
 }
 
 void AppWindows::applyStringsFile(const std::filesystem::path& path) {

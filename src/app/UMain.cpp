@@ -212,7 +212,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::bindControls() {
     ui->memXPath->setFont(ui::ExpressionFont());
-    ui->imgPellucor->setPixmap(QPixmap(":/pictures/logo.png"));
+    ui->imgPellucor->showPicture("logo");
     ui->imgPellucor->setFixedSize(180, 46);
     ui->imgPellucor->setAlignment(Qt::AlignCenter);
     ui->imgPellucor->setToolTip("www.example.com");

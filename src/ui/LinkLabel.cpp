@@ -3,6 +3,7 @@
 #include "ui/ThemeColours.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMouseEvent>
 
 #include <memory>
@@ -11,8 +12,28 @@ namespace quintarel::ui {
 
 LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QString("QLabel { color: %1; text-decoration: underline; } QLabel:disabled { color: gray; }")
-                      .arg(ThemeColours::For(palette()).link.name()));
+    // Only the underline comes from a style sheet: a colour there would hide the palette's.
+    setStyleSheet("QLabel { text-decoration: underline; }");
+    followPalette();
+}
+
+void LinkLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        followPalette();
+}
+
+// The link's colour comes from the light or dark set of the palette in use, also after the
+// desktop switches themes; the comparison ends the change event our own setPalette raises.
+void LinkLabel::followPalette() {
+    const QColor link = ThemeColours::For(palette()).link;
+    if (palette().color(QPalette::Active, QPalette::WindowText) == link)
+        return;
+    QPalette linkPalette = palette();
+    linkPalette.setColor(QPalette::Active, QPalette::WindowText, link);
+    linkPalette.setColor(QPalette::Inactive, QPalette::WindowText, link);
+    linkPalette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::gray);
+    setPalette(linkPalette);
 }
 
 void LinkLabel::bindAction(QAction* action) {

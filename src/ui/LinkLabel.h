@@ -20,6 +20,10 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void followPalette();
 };
 
 } // namespace quintarel::ui

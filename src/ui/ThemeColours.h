@@ -14,6 +14,9 @@ struct ThemeColours {
 
     // The set for the palette: the dark one when its base (the background of text) is dark.
     static const ThemeColours& For(const QPalette& palette);
+
+    // Whether the palette's base (the background of text) is dark.
+    static bool IsDark(const QPalette& palette);
 };
 
 } // namespace quintarel::ui
