@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -37,6 +38,13 @@ void WriteFile(const char* path, std::uint64_t megabytes) {
         }
     }
     out << "</Catalog>\n";
+}
+
+// This thread's CPU time: on a busy machine a wall-clock figure also counts waiting for a core.
+qint64 ThreadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 long PeakKilobytes() {
@@ -78,6 +86,7 @@ int main(int argc, char** argv) {
     std::mt19937_64 random(1);
     qint64 longestStall = 0;
     qint64 longestPaint = 0;
+    qint64 longestPaintCpu = 0;
     qint64 lastTick = clock.elapsed();
     QTimer ticks;
     ticks.setInterval(10);
@@ -88,8 +97,10 @@ int main(int argc, char** argv) {
         view->horizontalScrollBar()->setValue(static_cast<int>(random() % 2) * view->horizontalScrollBar()->maximum());
         QElapsedTimer paint;
         paint.start();
+        const qint64 cpu = ThreadCpuMicroseconds();
         view->viewport()->grab();
         longestPaint = std::max(longestPaint, paint.elapsed());
+        longestPaintCpu = std::max(longestPaintCpu, ThreadCpuMicroseconds() - cpu);
         lastTick = clock.elapsed();
     });
     ticks.start();
@@ -109,8 +120,9 @@ int main(int argc, char** argv) {
     std::printf("all %llu lines counted %6lld ms; the last line painted in %lld ms\n",
                 static_cast<unsigned long long>(view->lineCount()), static_cast<long long>(counted),
                 static_cast<long long>(last.elapsed()));
-    std::printf("meanwhile: longest paint at a random line %lld ms, longest wait of the event loop %lld ms\n",
-                static_cast<long long>(longestPaint), static_cast<long long>(longestStall));
+    std::printf("meanwhile: longest paint at a random line %lld ms (%.1f ms of CPU), longest wait of the event "
+                "loop %lld ms\n",
+                static_cast<long long>(longestPaint), longestPaintCpu / 1000.0, static_cast<long long>(longestStall));
     std::printf("peak memory            %6.1f MB (%.1f MB before the file was shown)\n", PeakKilobytes() / 1024.0,
                 baseline / 1024.0);
     return 0;
