@@ -64,8 +64,9 @@ ours=("${ours[@]/\/\/Item/\/\/Item[Count >= 0]}")
 theirs=("${theirs[@]/\/\/d:Item/\/\/d:Item[d:Count >= 0]}")
 compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB, a query that cannot stream" "$OUT/big.xml"
 
-echo "preview of the $(du -m "$OUT/big.xml" | cut -f1) MB file:"
-QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview "$OUT/big.xml" 2>/dev/null | sed 's/^/  /'
+[ -f "$OUT/preview.xml" ] || QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview --write 1024 "$OUT/preview.xml"
+echo "preview of a $(du -m "$OUT/preview.xml" | cut -f1) MB file with a line of 100 MB:"
+QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview "$OUT/preview.xml" 2>/dev/null | sed 's/^/  /'
 echo "name completion:"
 QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-completion 2>/dev/null | sed 's/^/  /'
 echo "result window:"

@@ -3,19 +3,26 @@
 namespace quintarel {
 namespace {
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+// Only ASCII characters steer the lexer, so it runs alike on decoded UTF-16 text and on the raw
+// bytes or code units of a file, whose other characters all count as name characters.
+template <typename CharT> bool IsBlank(CharT c) {
+    return c == CharT(' ') || c == CharT('\t') || c == CharT('\r') || c == CharT('\n');
 }
 
-bool IsNameChar(char16_t c) {
-    return !IsBlank(c) && c != u'=' && c != u'>' && c != u'/' && c != u'"' && c != u'\'' && c != u'<';
+template <typename CharT> bool IsNameChar(CharT c) {
+    return !IsBlank(c) && c != CharT('=') && c != CharT('>') && c != CharT('/') && c != CharT('"') &&
+           c != CharT('\'') && c != CharT('<');
 }
 
-class LineLexer {
+template <typename CharT> class LineLexer {
 public:
-    LineLexer(std::u16string_view line, XmlLexState& state) : line_(line), state_(state) {}
+    using View = std::basic_string_view<CharT>;
 
-    std::vector<XmlToken> run() {
+    // Without `tokens`, only the state is followed.
+    LineLexer(View line, XmlLexState& state, std::vector<XmlToken>* tokens)
+        : line_(line), state_(state), tokens_(tokens) {}
+
+    void run() {
         while (at_ < line_.size()) {
             switch (state_) {
             case XmlLexState::Content:
@@ -26,49 +33,47 @@ public:
                 break;
             case XmlLexState::DoubleQuoted:
             case XmlLexState::SingleQuoted:
-                quoted(state_ == XmlLexState::DoubleQuoted ? u'"' : u'\'');
+                quoted(state_ == XmlLexState::DoubleQuoted ? CharT('"') : CharT('\''));
                 break;
             case XmlLexState::Comment:
-                until(u"-->", XmlTokenKind::Comment);
+                until("-->", XmlTokenKind::Comment);
                 break;
             case XmlLexState::CData:
-                until(u"]]>", XmlTokenKind::CData);
+                until("]]>", XmlTokenKind::CData);
                 break;
             case XmlLexState::ProcessingInstruction:
-                until(u"?>", XmlTokenKind::ProcessingInstruction);
+                until("?>", XmlTokenKind::ProcessingInstruction);
                 break;
             case XmlLexState::Declaration:
-                until(u">", XmlTokenKind::Markup);
+                until(">", XmlTokenKind::Markup);
                 break;
             }
         }
-        return std::move(tokens_);
     }
 
 private:
     void emit(std::size_t start, std::size_t end, XmlTokenKind kind) {
-        if (end > start)
-            tokens_.push_back({start, end - start, kind});
+        if (tokens_ != nullptr && end > start)
+            tokens_->push_back({start, end - start, kind});
     }
 
     void content() {
-        at_ = line_.find(u'<', at_);
-        if (at_ == std::u16string_view::npos) {
+        at_ = line_.find(CharT('<'), at_);
+        if (at_ == View::npos) {
             at_ = line_.size();
             return;
         }
-        std::u16string_view rest = line_.substr(at_);
-        if (rest.starts_with(u"<!--")) {
+        if (startsWith(at_, "<!--")) {
             begin(XmlLexState::Comment, 4);
-        } else if (rest.starts_with(u"<![CDATA[")) {
+        } else if (startsWith(at_, "<![CDATA[")) {
             begin(XmlLexState::CData, 9);
-        } else if (rest.starts_with(u"<?")) {
+        } else if (startsWith(at_, "<?")) {
             begin(XmlLexState::ProcessingInstruction, 2);
-        } else if (rest.starts_with(u"<!")) {
+        } else if (startsWith(at_, "<!")) {
             begin(XmlLexState::Declaration, 2);
         } else {
             const std::size_t start = at_++;
-            if (at_ < line_.size() && line_[at_] == u'/')
+            if (at_ < line_.size() && line_[at_] == CharT('/'))
                 ++at_;
             while (at_ < line_.size() && IsNameChar(line_[at_]))
                 ++at_;
@@ -85,11 +90,28 @@ private:
         continued_ = true;
     }
 
-    void until(std::u16string_view closing, XmlTokenKind kind) {
+    bool startsWith(std::size_t at, std::string_view ascii) const {
+        if (line_.size() - at < ascii.size())
+            return false;
+        for (std::size_t i = 0; i < ascii.size(); ++i)
+            if (line_[at + i] != CharT(ascii[i]))
+                return false;
+        return true;
+    }
+
+    std::size_t find(std::string_view ascii, std::size_t from) const {
+        for (std::size_t at = line_.find(CharT(ascii[0]), from); at != View::npos;
+             at = line_.find(CharT(ascii[0]), at + 1))
+            if (startsWith(at, ascii))
+                return at;
+        return View::npos;
+    }
+
+    void until(std::string_view closing, XmlTokenKind kind) {
         const std::size_t start = continued_ ? tokenStart_ : at_;
         continued_ = false;
-        const std::size_t end = line_.find(closing, at_);
-        if (end == std::u16string_view::npos) {
+        const std::size_t end = find(closing, at_);
+        if (end == View::npos) {
             at_ = line_.size();
         } else {
             at_ = end + closing.size();
@@ -99,19 +121,19 @@ private:
     }
 
     void tag() {
-        const char16_t c = line_[at_];
+        const CharT c = line_[at_];
         if (IsBlank(c)) {
             ++at_;
-        } else if (c == u'>' || (c == u'/' && at_ + 1 < line_.size() && line_[at_ + 1] == u'>')) {
+        } else if (c == CharT('>') || (c == CharT('/') && at_ + 1 < line_.size() && line_[at_ + 1] == CharT('>'))) {
             const std::size_t start = at_;
-            at_ += c == u'>' ? 1 : 2;
+            at_ += c == CharT('>') ? 1 : 2;
             emit(start, at_, XmlTokenKind::Markup);
             state_ = XmlLexState::Content;
-        } else if (c == u'"' || c == u'\'') {
+        } else if (c == CharT('"') || c == CharT('\'')) {
             tokenStart_ = at_++;
             continued_ = true;
-            state_ = c == u'"' ? XmlLexState::DoubleQuoted : XmlLexState::SingleQuoted;
-        } else if (c == u'=' || c == u'/') {
+            state_ = c == CharT('"') ? XmlLexState::DoubleQuoted : XmlLexState::SingleQuoted;
+        } else if (c == CharT('=') || c == CharT('/')) {
             emit(at_, at_ + 1, XmlTokenKind::Markup);
             ++at_;
         } else {
@@ -122,11 +144,11 @@ private:
         }
     }
 
-    void quoted(char16_t quote) {
+    void quoted(CharT quote) {
         const std::size_t start = continued_ ? tokenStart_ : at_;
         continued_ = false;
         const std::size_t end = line_.find(quote, at_);
-        if (end == std::u16string_view::npos) {
+        if (end == View::npos) {
             at_ = line_.size();
         } else {
             at_ = end + 1;
@@ -135,18 +157,28 @@ private:
         emit(start, at_, XmlTokenKind::AttributeValue);
     }
 
-    std::u16string_view line_;
+    View line_;
     XmlLexState& state_;
+    std::vector<XmlToken>* tokens_;
     std::size_t at_ = 0;
     std::size_t tokenStart_ = 0;
     bool continued_ = false;
-    std::vector<XmlToken> tokens_;
 };
 
 } // namespace
 
 std::vector<XmlToken> LexXmlLine(std::u16string_view line, XmlLexState& state) {
-    return LineLexer(line, state).run();
+    std::vector<XmlToken> tokens;
+    LineLexer<char16_t>(line, state, &tokens).run();
+    return tokens;
+}
+
+void SkipXmlLine(std::string_view line, XmlLexState& state) {
+    LineLexer<char>(line, state, nullptr).run();
+}
+
+void SkipXmlLine(std::u16string_view line, XmlLexState& state) {
+    LineLexer<char16_t>(line, state, nullptr).run();
 }
 
 } // namespace quintarel

@@ -23,4 +23,9 @@ enum class XmlLexState { Content, Tag, DoubleQuoted, SingleQuoted, Comment, CDat
 // `state` and leaving in it the state at the end of the line.
 std::vector<XmlToken> LexXmlLine(std::u16string_view line, XmlLexState& state);
 
+// Moves `state` over one line as LexXmlLine does, keeping no tokens. Takes a line as the file holds
+// it: bytes of an encoding whose ASCII characters are single bytes, or UTF-16 code units.
+void SkipXmlLine(std::string_view line, XmlLexState& state);
+void SkipXmlLine(std::u16string_view line, XmlLexState& state);
+
 } // namespace quintarel

@@ -1,70 +1,59 @@
 #pragma once
 
 #include "query/XmlDocument.h"
-#include "sources/TextDecoder.h"
 #include "ui/BackgroundTask.h"
 
-#include <string>
-
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class QLabel;
-class QPushButton;
 
 namespace quintarel {
 
 class CodeView;
-class XmlHighlighter;
+class PreviewText;
 
 // A read-only view of an XML file by its path: decoded as the loader decodes it, coloured, with
-// line numbers. A big file shows its beginning at once with a way to load the rest piece by piece,
-// and the parser's verdict is worked out in the background, so the window never waits on a file.
+// line numbers. The file shows at once whatever its size: its lines are counted in the background
+// while the view reads the ones in sight, and the parser's verdict is worked out in the
+// background too, so the window never waits on a file.
 class XmlPreview : public QWidget {
     Q_OBJECT
 public:
     explicit XmlPreview(QWidget* parent = nullptr);
     ~XmlPreview() override;
 
-    // Shows the file. Returns false, leaving the view as it was, when there is no file at the path.
+    // Shows the file. Returns false, leaving the view as it was, when it cannot be opened.
     bool showFile(const QString& path, xml::Decoding decoding);
-    // Loads what is not shown yet, a piece at a time, keeping the window responsive.
-    void showAll();
-
-    QString text() const;
-    bool complete() const { return !loading_; }
-
-    // Bytes shown at once before the rest is asked for.
-    static constexpr qint64 kFirstPiece = 1 << 20;
+    // Whether counting the shown file's lines has ended.
+    bool isIndexed() const { return indexed_; }
 
 signals:
     // The background check of the shown file has finished (its verdict is in the error bar).
     void checked();
+    // Every line of the shown file has been counted (or counting it failed).
+    void indexed();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Gives the highlighter and the bars the colours of the current palette.
+    // Gives the view and the bar the colours of the current palette.
     void applyColours();
-    struct Loading;
-    void appendPiece(qint64 bytes);
-    void showProgress();
+    void index(std::shared_ptr<PreviewText> text);
     void check(const QString& path, xml::Decoding decoding);
     // Shows the not-well-formed bar with `reason`, or hides it when there is none.
     void showVerdict(std::string reason);
 
     QLabel* errorBar_;
-    QWidget* noteBar_;
-    QLabel* note_;
-    QPushButton* showAllButton_;
     CodeView* view_;
-    XmlHighlighter* highlighter_;
-    std::unique_ptr<Loading> loading_;
-    QTimer pieces_;
+    // While the lines are counted, the view takes in the count at this pace.
+    QTimer progress_;
+    bool indexed_ = false;
+    ui::BackgroundTask indexer_;
     ui::BackgroundTask checker_;
 };
 

@@ -33,6 +33,7 @@ private slots:
                      "AShowResult__Caption=Run the query\n"
                      "btnShowResult__Caption=ignored: bound to an action\n"
                      "lvFiles__Column2=File name\n"
+                     "btnPreviewShowAll__Caption=a button of an earlier version: no effect\n"
                      "tsSelect__Caption=Expression\n"
                      "tsSelect__Hint=Write the row expression here\n"
                      "[FRMMAIN]\n"

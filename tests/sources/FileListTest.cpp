@@ -1,4 +1,5 @@
 #include "app/WindowFixture.h"
+#include "sources/CodeView.h"
 #include "sources/NameList.h"
 #include "sources/XmlPreview.h"
 #include "ui/Dialogs.h"
@@ -59,7 +60,16 @@ private:
             texts << QString::fromStdString(name);
         return texts;
     }
-    QString shownText() const { return main()->findChild<QPlainTextEdit*>("memPreview")->toPlainText(); }
+    QString shownText() const {
+        const auto* preview = find<quintarel::XmlPreview>("xmlPreview");
+        if (!QTest::qWaitFor([&] { return preview->isIndexed(); }))
+            return {};
+        const auto* view = find<quintarel::CodeView>("memPreview");
+        QStringList lines;
+        for (std::uint64_t line = 0; line < view->lineCount(); ++line)
+            lines << view->lineText(line);
+        return lines.join('\n');
+    }
 
 private slots:
     void init() { openWindows(); }

@@ -1,14 +1,19 @@
 #include "sources/XmlPreview.h"
 #include "TestFiles.h"
+#include "sources/CodeView.h"
+#include "ui/Dialogs.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
+
+using quintarel::CodeView;
+using quintarel::XmlPreview;
 
 class XmlPreviewTest : public QObject {
     Q_OBJECT
@@ -19,40 +24,54 @@ private:
     QString write(const char* name, const std::string& text) {
         return QString::fromStdString(folder_.write(name, text).string());
     }
+    static CodeView* view(const XmlPreview& preview) { return preview.findChild<CodeView*>("memPreview"); }
+    static QString text(const CodeView* view) {
+        QStringList lines;
+        for (std::uint64_t line = 0; line < view->lineCount(); ++line)
+            lines << view->lineText(line);
+        return lines.join('\n');
+    }
+    static QPoint lineAt(const CodeView* view, int line, int x) {
+        return {x, line * view->fontMetrics().height() + view->fontMetrics().height() / 2};
+    }
 
 private slots:
     void showsTheTextDecodedWithTheParsersVerdict() {
-        quintarel::XmlPreview preview;
-        QSignalSpy checked(&preview, &quintarel::XmlPreview::checked);
+        XmlPreview preview;
+        QSignalSpy checked(&preview, &XmlPreview::checked);
         QVERIFY(preview.showFile(write("ok.xml", "<?xml version='1.0' encoding='windows-1251'?>\r\n<a>\xC6</a>\r\n"),
                                  quintarel::xml::Decoding::ByDeclaration));
-        QCOMPARE(preview.text(), QString::fromUtf8("<?xml version='1.0' encoding='windows-1251'?>\n<a>\xD0\x96</a>\n"));
-        QVERIFY(checked.wait());
+        QTRY_VERIFY(preview.isIndexed());
+        QCOMPARE(text(view(preview)),
+                 QString::fromUtf8("<?xml version='1.0' encoding='windows-1251'?>\n<a>\xD0\x96</a>\n"));
+        QTRY_COMPARE(checked.count(), 1);
         QVERIFY(preview.findChild<QLabel*>("lblPreviewError")->isHidden());
 
         QVERIFY(preview.showFile(write("bad.xml", "<a>\n<b>\n</a>"), quintarel::xml::Decoding::ByDeclaration));
-        QCOMPARE(preview.text(), QString("<a>\n<b>\n</a>"));
-        QVERIFY(checked.wait());
+        QTRY_VERIFY(preview.isIndexed());
+        QCOMPARE(text(view(preview)), QString("<a>\n<b>\n</a>"));
+        QTRY_COMPARE(checked.count(), 2);
         auto* error = preview.findChild<QLabel*>("lblPreviewError");
         QVERIFY(!error->isHidden());
         QVERIFY2(error->text().startsWith("Not well-formed (line 3, column"), qPrintable(error->text()));
 
         QVERIFY(!preview.showFile(QString::fromStdString((folder_.path() / "none.xml").string()),
                                   quintarel::xml::Decoding::ByDeclaration));
-        QCOMPARE(preview.text(), QString("<a>\n<b>\n</a>"));
+        QCOMPARE(text(view(preview)), QString("<a>\n<b>\n</a>"));
     }
 
     void everyColourStaysReadableOnLightAndDarkPalettes() {
-        quintarel::XmlPreview preview;
+        XmlPreview preview;
+        preview.resize(600, 200);
+        preview.show();
         QVERIFY(preview.showFile(write("colours.xml", "<?pi x?><a b=\"c\"><!-- d --><![CDATA[e]]></a>"),
                                  quintarel::xml::Decoding::ByDeclaration));
-        const auto* view = preview.findChild<QPlainTextEdit*>("memPreview");
         for (const QColor& base : {QColor("#ffffff"), QColor("#1e1e1e")}) {
             QPalette palette = preview.palette();
             palette.setColor(QPalette::Base, base);
             preview.setPalette(palette);
             const int baseLightness = base.lightness();
-            const auto ranges = view->document()->firstBlock().layout()->formats();
+            const auto ranges = view(preview)->lineFormats(0);
             QVERIFY(ranges.size() >= 6); // every kind of token is there
             for (const auto& range : ranges)
                 QVERIFY2(std::abs(range.format.foreground().color().lightness() - baseLightness) >= 90,
@@ -60,24 +79,60 @@ private slots:
         }
     }
 
-    void aBigFileShowsItsBeginningAndLoadsTheRestOnRequest() {
+    void aBigFileCountsItsLinesToTheEndAndGoesToAnyLine() {
         std::string big = "<r>\r\n";
-        while (big.size() < 3 * quintarel::XmlPreview::kFirstPiece)
-            big +=
-                "  <item n=\"" + std::to_string(big.size()) + "\">\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C</item>\r\n";
-        big += "</r>\r\n";
-        quintarel::XmlPreview preview;
+        constexpr int kItems = 200000;
+        for (int i = 1; i <= kItems; ++i)
+            big += "  <item n=\"" + std::to_string(i) + "\">\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C</item>\r\n";
+        big += "<long a='" + std::string(3 << 20, 'x') + "'/></r>";
+        XmlPreview preview;
+        preview.resize(800, 300);
+        preview.show();
         QVERIFY(preview.showFile(write("big.xml", big), quintarel::xml::Decoding::ByDeclaration));
-        QVERIFY(!preview.complete());
-        QVERIFY(preview.text().size() < quintarel::XmlPreview::kFirstPiece);
-        QVERIFY(preview.text().endsWith("</item>\n"));
-        auto* note = preview.findChild<QLabel*>("lblPreviewNote");
-        QVERIFY(note->text().startsWith("Showing the first"));
-        preview.findChild<QPushButton*>("btnPreviewShowAll")->click();
-        QTRY_VERIFY(preview.complete());
-        QString expected = QString::fromUtf8(big.data(), static_cast<qsizetype>(big.size()));
-        expected.replace("\r\n", "\n");
-        QCOMPARE(preview.text(), expected);
+        CodeView* shown = view(preview);
+        QCOMPARE(shown->lineText(0), QString("<r>"));
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isIndexed(), 20000);
+        QCOMPARE(shown->lineCount(), std::uint64_t{kItems + 2});
+
+        quintarel::ui::Dialogs::setNextInputText(QString("150001"));
+        QTest::keyClick(shown, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(shown->firstVisibleLine(), std::uint64_t{150000});
+        QCOMPARE(shown->lineText(150000),
+                 QString::fromUtf8("  <item n=\"150000\">\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C</item>"));
+        quintarel::ui::Dialogs::setNextInputText(QString("no line"));
+        QTest::keyClick(shown, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(shown->firstVisibleLine(), std::uint64_t{150000});
+
+        QTest::keyClick(shown, Qt::Key_PageDown);
+        QVERIFY(shown->firstVisibleLine() > 150000);
+        QTest::keyClick(shown, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(shown, Qt::Key_End);
+        QCOMPARE(shown->horizontalScrollBar()->value(), shown->horizontalScrollBar()->maximum());
+        // The last line is three megabytes long: only its end is laid out.
+        QVERIFY(!shown->lineFormats(kItems + 1).isEmpty());
+        QVERIFY(!shown->grab().isNull());
+    }
+
+    void aSelectionMadeWithTheMouseIsCopied() {
+        XmlPreview preview;
+        preview.resize(600, 200);
+        preview.show();
+        QVERIFY(
+            preview.showFile(write("copy.xml", "<a>\r\n<b>bee</b>\r\n</a>"), quintarel::xml::Decoding::ByDeclaration));
+        QTRY_VERIFY(preview.isIndexed());
+        CodeView* shown = view(preview);
+        QWidget* area = shown->viewport();
+        const int right = area->width() - 2;
+        QTest::mousePress(area, Qt::LeftButton, {}, lineAt(shown, 0, right));
+        QMouseEvent drag(QEvent::MouseMove, lineAt(shown, 1, right), area->mapToGlobal(lineAt(shown, 1, right)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(area, &drag);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, lineAt(shown, 1, right));
+        QCOMPARE(shown->selectedText(), QString("\n<b>bee</b>"));
+        QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, lineAt(shown, 2, 1)); // in the margin: column 0
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("\n<b>bee</b>\n"));
     }
 };
 
