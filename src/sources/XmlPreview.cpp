@@ -1,6 +1,7 @@
 #include "sources/XmlPreview.h"
 
 #include "common/Text.h"
+#include "common/ThreadPriority.h"
 
 #include "query/XmlScan.h"
 #include "sources/CodeView.h"
@@ -69,6 +70,7 @@ void XmlPreview::index(std::shared_ptr<PreviewText> text) {
     };
     indexer_.start(
         [text = std::move(text)](const std::atomic<bool>& cancelled) {
+            LowerThisThreadsPriority();
             return BuildLineIndex(text->path(), text->index(), cancelled);
         },
         [ended](const Status&) { ended(); }, [ended](const Error&) { ended(); });
@@ -78,6 +80,7 @@ void XmlPreview::index(std::shared_ptr<PreviewText> text) {
 void XmlPreview::check(const QString& path, xml::Decoding decoding) {
     checker_.start(
         [file = path.toStdString(), decoding](const std::atomic<bool>& cancelled) {
+            LowerThisThreadsPriority();
             return xml::ScanElements(file, decoding, [&](std::string_view, const auto&) { return !cancelled.load(); });
         },
         [this](xml::ParseStatus scanned) { showVerdict(scanned ? std::string() : scanned.error().describe()); },
