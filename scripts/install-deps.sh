@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libxml2-dev
+    libxlsxwriter-dev
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     desktop-file-utils appstream

@@ -1,9 +1,9 @@
 #include "cli/CliRun.h"
 
-#include "cli/TableFormats.h"
 #include "common/AtomicFile.h"
 #include "common/BackgroundTask.h"
 #include "query/QueryRun.h"
+#include "results/TableWriters.h"
 
 #include <cerrno>
 #include <chrono>
@@ -39,10 +39,20 @@ constexpr const char* kUsage =
 struct Options {
     Query query;
     TableFormat format = TableFormat::Text;
-    TableLayout layout;
+    WriteOptions layout;
     std::optional<std::string> output;
     bool help = false;
 };
+
+std::optional<TableFormat> ParseTableFormat(std::string_view name) {
+    if (name == "text")
+        return TableFormat::Text;
+    if (name == "tsv")
+        return TableFormat::Tsv;
+    if (name == "csv")
+        return TableFormat::Csv;
+    return std::nullopt;
+}
 
 // Parses the arguments; an error message when they do not make a run.
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
@@ -190,7 +200,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return IsExpressionFault(report.error->kind) ? kExitRejectedExpression : kExitRunFailed;
     }
 
-    auto write = [&](std::ostream& stream) { WriteTable(table, options.format, options.layout, stream); };
+    WriteOptions layout = EveryQueryColumn(table);
+    layout.header = options.layout.header;
+    layout.rowNumbers = options.layout.rowNumbers;
+    auto write = [&](std::ostream& stream) { WriteTable(table, options.format, layout, stream); };
     const Status written = options.output ? WriteFileAtomically(*options.output, write) : WriteToStream(out, write);
     if (!written) {
         err << "quintarel-cli: cannot write " << options.output.value_or("standard output") << ": "
