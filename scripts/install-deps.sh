@@ -6,10 +6,12 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libxml2-dev
+    libxlsxwriter-dev zlib1g-dev liblzma-dev
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     desktop-file-utils appstream
     dpkg-dev file
+    parallel python3-openpyxl
     "$@"
 )
 

@@ -1,5 +1,7 @@
 #include "authoring/Completion.h"
 
+#include "common/Utf8.h"
+
 namespace quintarel {
 namespace {
 
@@ -16,24 +18,6 @@ char32_t Decode(std::string_view text, std::size_t& at) {
         code = (code << 6) | (static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]) & 0x3F);
     at += static_cast<std::size_t>(length);
     return code;
-}
-
-void Encode(char32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 char32_t Fold(char32_t c) {
@@ -72,7 +56,7 @@ std::string FoldCase(std::string_view text) {
         if (lower == code)
             folded.append(text.substr(start, at - start));
         else
-            Encode(lower, folded);
+            AppendUtf8(lower, folded);
     }
     return folded;
 }

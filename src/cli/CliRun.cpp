@@ -1,10 +1,12 @@
 #include "cli/CliRun.h"
 
-#include "cli/TableFormats.h"
+#include "cli/SourceList.h"
 #include "common/AtomicFile.h"
 #include "common/BackgroundTask.h"
 #include "query/QueryRun.h"
+#include "results/TableWriters.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,33 +18,78 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: quintarel-cli --xpath EXPR --column NAME=XPATH [--column NAME=XPATH]...\n"
-    "                     [--header] [--row-numbers] [--format text|tsv|csv] [--output FILE] FILE...\n"
+    "                     [--header] [--row-numbers] [--format text|tsv|csv|xml|json|xlsx] [--bom]\n"
+    "                     [--output FILE] [--files-from LIST] [--recursive] [--include GLOB]... [FILE...]\n"
     "\n"
     "Selects one row per node that EXPR selects in each FILE (in argument order) and one cell per\n"
     "column: the text of the first node its XPath selects from the row node (an empty XPath means\n"
-    "the row node itself).\n"
+    "the row node itself). A FILE \"-\" is standard input; gzip and xz files are read as the XML\n"
+    "they hold.\n"
     "\n"
     "  --xpath EXPR          the row expression (XPath 1.0)\n"
     "  --column NAME=XPATH   a column; split at the first '='\n"
-    "  --header              write a header line\n"
-    "  --row-numbers         start each line with the row's position\n"
+    "  --header              write a header line (text, tsv, csv, xlsx)\n"
+    "  --row-numbers         start each row with its position (\"Row\")\n"
     "  --format FORMAT       text (default): TAB after every field, CR LF after every line;\n"
     "                        tsv: TAB-separated, LF line ends, \\t \\r \\n \\\\ escaped;\n"
-    "                        csv: RFC 4180\n"
+    "                        csv: RFC 4180; xml: <table><row><cell column=\"NAME\">;\n"
+    "                        json: JSON Lines, one object a row; xlsx: a workbook (needs --output)\n"
+    "  --bom                 start csv with a UTF-8 byte-order mark, for spreadsheet programs\n"
     "  --output FILE         write to FILE (replaced only when complete) instead of standard output\n"
+    "  --files-from LIST     read more FILEs from LIST, one a line (\"-\": standard input)\n"
+    "  --recursive           read the files of a folder FILE at any depth, in path order\n"
+    "  --include GLOB        with --recursive, the file names to read (any case); repeatable;\n"
+    "                        default *.xml\n"
+    "  --version             show the version\n"
     "  --help                show this text\n"
     "\n"
-    "Exit codes: 0 done (skipped files are listed on standard error), 1 output not written,\n"
-    "2 bad usage, 3 an expression was rejected, 5 the run could not finish (not enough memory, a\n"
+    "Exit codes: 0 done; 1 output not written; 2 bad usage (a LIST that cannot be read too);\n"
+    "3 an expression was rejected; 4 done, but a source was skipped (each is listed on standard\n"
+    "error; the rows of the others are written); 5 the run could not finish (not enough memory, a\n"
     "result too large).\n";
 
 struct Options {
     Query query;
+    std::vector<SourceArgument> sources;
+    FolderRule folders;
     TableFormat format = TableFormat::Text;
-    TableLayout layout;
+    WriteOptions layout;
     std::optional<std::string> output;
     bool help = false;
+    bool version = false;
 };
+
+std::optional<TableFormat> ParseTableFormat(std::string_view name) {
+    const std::pair<std::string_view, TableFormat> names[] = {
+        {"text", TableFormat::Text}, {"tsv", TableFormat::Tsv},        {"csv", TableFormat::Csv},
+        {"xml", TableFormat::Xml},   {"json", TableFormat::JsonLines}, {"xlsx", TableFormat::Xlsx},
+    };
+    for (const auto& [text, format] : names)
+        if (name == text)
+            return format;
+    return std::nullopt;
+}
+
+// What a run needs that single options cannot tell alone.
+std::optional<std::string> CheckCombination(const Options& options, bool haveExpression) {
+    if (!haveExpression)
+        return "--xpath is required";
+    if (options.query.columns.empty())
+        return "at least one --column is required";
+    if (options.sources.empty())
+        return "at least one FILE or --files-from is required";
+    if (options.format == TableFormat::Xlsx && !options.output)
+        return "--format xlsx needs --output";
+    if (options.layout.byteOrderMark && options.format != TableFormat::Csv)
+        return "--bom goes with --format csv";
+    if (!options.folders.include.empty() && !options.folders.recursive)
+        return "--include goes with --recursive";
+    const auto readsStandardInput = std::count_if(options.sources.begin(), options.sources.end(),
+                                                  [](const SourceArgument& source) { return source.text == "-"; });
+    if (readsStandardInput > 1)
+        return "standard input can be read only once";
+    return std::nullopt;
+}
 
 // Parses the arguments; an error message when they do not make a run.
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
@@ -51,7 +98,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
         if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.query.files.push_back({argument, true});
+            options.sources.push_back({argument, false});
             continue;
         }
         if (argument == "--") {
@@ -79,10 +126,16 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
         std::optional<std::string> problem;
         if (argument == "--help" || argument == "-h") {
             problem = flag(options.help);
+        } else if (argument == "--version") {
+            problem = flag(options.version);
         } else if (argument == "--header") {
             problem = flag(options.layout.header);
         } else if (argument == "--row-numbers") {
             problem = flag(options.layout.rowNumbers);
+        } else if (argument == "--bom") {
+            problem = flag(options.layout.byteOrderMark);
+        } else if (argument == "--recursive") {
+            problem = flag(options.folders.recursive);
         } else if (argument == "--xpath") {
             auto text = value();
             if (!text)
@@ -101,27 +154,35 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
             auto text = value();
             auto format = text ? ParseTableFormat(*text) : std::nullopt;
             if (!format)
-                return "--format takes text, tsv or csv";
+                return "--format takes text, tsv, csv, xml, json or xlsx";
             options.format = *format;
         } else if (argument == "--output") {
             auto text = value();
             if (!text || text->empty())
                 return "--output needs a file name";
             options.output = *text;
+        } else if (argument == "--files-from") {
+            auto text = value();
+            if (!text || text->empty())
+                return "--files-from needs a LIST (\"-\" for standard input)";
+            options.sources.push_back({*text, true});
+        } else if (argument == "--include") {
+            auto text = value();
+            if (!text || text->empty())
+                return "--include needs a GLOB";
+            options.folders.include.push_back(*text);
         } else {
             return "unknown option " + argument;
         }
         if (problem)
             return problem;
     }
-    if (options.help)
+    if (options.help || options.version)
         return std::nullopt;
-    if (!haveExpression)
-        return "--xpath is required";
-    if (options.query.columns.empty())
-        return "at least one --column is required";
-    if (options.query.files.empty())
-        return "at least one FILE is required";
+    if (auto problem = CheckCombination(options, haveExpression))
+        return problem;
+    if (options.folders.include.empty())
+        options.folders.include.push_back("*.xml");
     return std::nullopt;
 }
 
@@ -167,7 +228,8 @@ Status WriteToStream(std::ostream& out, const std::function<void(std::ostream&)>
 
 } // namespace
 
-int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress) {
+int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
+        bool showProgress) {
     Options options;
     if (auto problem = Parse(arguments, options)) {
         err << "quintarel-cli: " << *problem << "\n\n" << kUsage;
@@ -177,11 +239,23 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         out << kUsage;
         return kExitOk;
     }
+    if (options.version) {
+        out << "quintarel-cli " << QUINTAREL_VERSION << '\n';
+        return kExitOk;
+    }
+    auto sources = CollectSources(options.sources, options.folders, in);
+    if (!sources) {
+        err << "quintarel-cli: " << sources.error() << '\n';
+        return kExitUsage;
+    }
+    for (const std::string& path : sources->paths)
+        options.query.files.push_back({path, true});
 
     ResultTable table;
     RunReport report = showProgress ? RunShowingProgress(options.query, table, err) : RunQuery(options.query, table);
+    report.skipped.insert(report.skipped.begin(), sources->skipped.begin(), sources->skipped.end());
     for (const SkippedSource& skipped : report.skipped)
-        err << "skipped " << skipped.path << ": " << skipped.reason << '\n';
+        err << "skipped " << sources->shownName(skipped.path) << ": " << skipped.reason << '\n';
     if (report.error) {
         err << "quintarel-cli: " << report.error->describe();
         if (report.error->offset)
@@ -190,14 +264,18 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return IsExpressionFault(report.error->kind) ? kExitRejectedExpression : kExitRunFailed;
     }
 
-    auto write = [&](std::ostream& stream) { WriteTable(table, options.format, options.layout, stream); };
+    WriteOptions layout = EveryQueryColumn(table);
+    layout.header = options.layout.header;
+    layout.rowNumbers = options.layout.rowNumbers;
+    layout.byteOrderMark = options.layout.byteOrderMark;
+    auto write = [&](std::ostream& stream) { WriteTable(table, options.format, layout, stream); };
     const Status written = options.output ? WriteFileAtomically(*options.output, write) : WriteToStream(out, write);
     if (!written) {
         err << "quintarel-cli: cannot write " << options.output.value_or("standard output") << ": "
             << written.error().message << '\n';
         return kExitOutputFailed;
     }
-    return kExitOk;
+    return report.skipped.empty() ? kExitOk : kExitSkippedSources;
 }
 
 } // namespace quintarel::cli

@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    return quintarel::cli::Run(arguments, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    return quintarel::cli::Run(arguments, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

@@ -100,6 +100,10 @@ ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding deco
     detail::WhiteSpacePruning pruning(context.get());
     doc_ = xmlCtxtReadIO(context.get(), detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
                          utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
+    if (auto damage = input.damage()) {
+        clear();
+        return std::move(*damage);
+    }
     if (doc_ != nullptr && std::ferror(file.get())) {
         clear();
         return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};

@@ -177,12 +177,20 @@ int ReadFromSource(void* input, char* buffer, int length) {
     auto* source = static_cast<SourceInput*>(input);
     if (source->control.cancel != nullptr && source->control.cancel->load(std::memory_order_relaxed))
         return -1;
-    size_t count = std::fread(buffer, 1, static_cast<size_t>(length), source->file);
-    if (count == 0 && std::ferror(source->file))
+    const std::uint64_t before = source->content.fileBytesRead();
+    const long count = source->content.read(buffer, static_cast<std::size_t>(length));
+    if (count < 0)
         return -1;
+    // Progress counts the file's own bytes, which is what the run's total adds up.
     if (source->control.bytesRead != nullptr)
-        source->control.bytesRead->fetch_add(count, std::memory_order_relaxed);
+        source->control.bytesRead->fetch_add(source->content.fileBytesRead() - before, std::memory_order_relaxed);
     return static_cast<int>(count);
+}
+
+std::optional<ParseFailure> SourceInput::damage() const {
+    if (!content.failure())
+        return std::nullopt;
+    return ParseFailure{ParseFailure::Kind::Unreadable, *content.failure(), 0, 0};
 }
 
 int KeepSourceOpen(void*) {

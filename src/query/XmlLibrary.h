@@ -2,6 +2,7 @@
 
 // Internal to the XML service layer: the one header that brings in the library's own headers.
 
+#include "common/DecompressingReader.h"
 #include "query/XmlDocument.h"
 
 #include <libxml/parser.h>
@@ -82,10 +83,18 @@ using SourceFile = std::unique_ptr<std::FILE, FileCloser>;
 // Opens a source for reading, or says why it cannot be read.
 Expected<SourceFile, ParseFailure> OpenSource(const std::filesystem::path& path);
 
-// An open source as the library's parsers read it.
+// An open source as the library's parsers read it: its content, decompressed when it is gzip or xz.
 struct SourceInput {
+    SourceInput() : SourceInput(nullptr, {}) {}
+    SourceInput(std::FILE* source, ReadControl readControl)
+        : file(source), control(std::move(readControl)), content(source) {}
+
+    // Why the content ended before its end: compressed data that is damaged or cut short.
+    std::optional<ParseFailure> damage() const;
+
     std::FILE* file;
     ReadControl control;
+    DecompressingReader content;
 };
 
 // A reader over an open source, with what it reads from.

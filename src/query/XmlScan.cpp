@@ -35,6 +35,8 @@ ParseStatus ScanElements(const std::filesystem::path& path, Decoding decoding, c
         if (!visit(name, attributes))
             return {};
     }
+    if (auto damage = source->input.damage())
+        return std::move(*damage);
     if (status < 0)
         return detail::FailureFrom(capture, nullptr);
     if (std::ferror(source->file.get()))

@@ -120,6 +120,8 @@ ParseStatus StreamRows(const std::filesystem::path& path, Decoding decoding, con
         if (!row(*evaluator, Node(expanded)))
             return {};
     }
+    if (auto damage = source->input.damage())
+        return std::move(*damage);
     if (status < 0) {
         if (std::ferror(source->file.get()))
             return ParseFailure{ParseFailure::Kind::Unreadable, "read error", 0, 0};

@@ -16,16 +16,21 @@ bool HasXmlExtension(const std::filesystem::path& path) {
 
 } // namespace
 
-std::vector<std::filesystem::path> XmlFilesInFolder(const std::filesystem::path& folder) {
+std::vector<std::filesystem::path> FilesInFolder(const std::filesystem::path& folder,
+                                                 const std::function<bool(const std::filesystem::path&)>& wanted) {
     namespace fs = std::filesystem;
     std::vector<fs::path> found;
     std::error_code error;
     fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
     for (const fs::recursive_directory_iterator end; !error && entries != end; entries.increment(error))
-        if (entries->is_regular_file(error) && HasXmlExtension(entries->path()))
+        if (entries->is_regular_file(error) && wanted(entries->path()))
             found.push_back(entries->path());
     std::sort(found.begin(), found.end());
     return found;
+}
+
+std::vector<std::filesystem::path> XmlFilesInFolder(const std::filesystem::path& folder) {
+    return FilesInFolder(folder, HasXmlExtension);
 }
 
 } // namespace quintarel

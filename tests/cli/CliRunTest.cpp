@@ -1,4 +1,5 @@
 #include "cli/CliRun.h"
+#include "TestCompression.h"
 #include "TestFiles.h"
 #include "query/QueryRun.h"
 #include "results/ResultText.h"
@@ -24,10 +25,11 @@ struct CliOutcome {
     std::string err;
 };
 
-CliOutcome RunCli(const std::vector<std::string>& arguments) {
+CliOutcome RunCli(const std::vector<std::string>& arguments, const std::string& input = "") {
+    std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    int code = Run(arguments, out, err);
+    int code = Run(arguments, in, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -60,6 +62,20 @@ TEST_F(CliRunTest, WritesEachFormat) {
         {"csv",
          {"--format=csv", "--row-numbers", "--header"},
          "Row,Name,Note\r\n1,\"Tea, green\",\"say \"\"hi\"\"\"\r\n2,Tab\there,\"back\\slash\nline\"\r\n"},
+        {"csv with a byte-order mark",
+         {"--format", "csv", "--bom"},
+         "\xEF\xBB\xBF\"Tea, green\",\"say \"\"hi\"\"\"\r\n"
+         "Tab\there,\"back\\slash\nline\"\r\n"},
+        {"json with row numbers",
+         {"--format", "json", "--row-numbers", "--header"},
+         "{\"Row\":1,\"Name\":\"Tea, green\",\"Note\":\"say \\\"hi\\\"\"}\n"
+         "{\"Row\":2,\"Name\":\"Tab\\there\",\"Note\":\"back\\\\slash\\nline\"}\n"},
+        {"xml",
+         {"--format", "xml"},
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<table>\n"
+         "  <row>\n    <cell column=\"Name\">Tea, green</cell>\n    <cell column=\"Note\">say \"hi\"</cell>\n  </row>\n"
+         "  <row>\n    <cell column=\"Name\">Tab\there</cell>\n    <cell column=\"Note\">back\\slash\nline</cell>\n"
+         "  </row>\n</table>\n"},
         {"a column whose XPath holds '='",
          {"--column", "Same=@Name[. != 'x']"},
          "Tea, green\tsay \"hi\"\tTea, green\t\r\nTab\there\tback\\slash\r\nline\tTab\there\t\r\n"},
@@ -112,13 +128,96 @@ TEST_F(CliRunTest, ACarriageReturnInACellIsQuotedOrEscaped) {
 TEST_F(CliRunTest, SkippedSourcesAreToldAndTheRunGoesOn) {
     std::string broken = folder_.write("broken.xml", "<a>").string();
     std::string missing = (folder_.path() / "missing.xml").string();
-    CliOutcome outcome = RunCli({"--xpath", "//Item", "--column", "N=@Name", missing, broken, items_, "-"});
-    EXPECT_EQ(outcome.code, kExitOk);
+    CliOutcome outcome = RunCli({"--xpath", "//Item", "--column", "N=@Name", missing, broken, items_, "-"}, "<a");
+    EXPECT_EQ(outcome.code, kExitSkippedSources);
     EXPECT_EQ(outcome.out, "Tea, green\t\r\nTab\there\t\r\n");
     EXPECT_EQ(outcome.err.find("skipped " + missing + ": file not found\n"), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find("skipped " + broken + ": not well-formed"), std::string::npos) << outcome.err;
-    // "-" is a file name like any other, not an option.
-    EXPECT_NE(outcome.err.find("skipped -: file not found\n"), std::string::npos) << outcome.err;
+    // "-" is standard input, named as it was given.
+    EXPECT_NE(outcome.err.find("skipped -: not well-formed"), std::string::npos) << outcome.err;
+}
+
+struct SourcesCase {
+    const char* label;
+    std::vector<std::string> sources; // FILE and --files-from arguments, after the query
+    std::string input;                // standard input
+    std::string names;                // the rows' names, in order, one a line
+    int code;
+    std::vector<std::string> told; // lines standard error holds
+};
+
+// Where rows come from: standard input, lists, folders with and without --recursive, compressed
+// files. A skipped source is told and makes the exit code 4; the other sources' rows are written.
+TEST_F(CliRunTest, ReadsEverySourceKind) {
+    const std::string one = "<Items><Item Name='one'/></Items>";
+    const std::string two = "<Items><Item Name='two'/></Items>";
+    const std::filesystem::path top = folder_.path();
+    folder_.write("tree/b.xml", two);
+    folder_.write("tree/a.xml", one);
+    folder_.write("tree/sub/c.XML", "<Items><Item Name='c'/></Items>");
+    folder_.write("tree/sub/notes.txt", "<Items><Item Name='txt'/></Items>");
+    folder_.write("tree/z.xml.gz", test::Gzipped("<Items><Item Name='gz'/></Items>"));
+    const std::string gzip = test::Gzipped(one);
+    const std::string gz = folder_.write("one.xml.gz", gzip).string();
+    const std::string xz = folder_.write("two.xz", test::Xzed(two)).string();
+    const std::string damaged = folder_.write("damaged.gz", gzip.substr(0, gzip.size() / 2)).string();
+    const std::string tree = (top / "tree").string();
+    const std::string list = folder_.write("list.txt", "\n" + gz + "\r\n\r\n" + tree + "/b.xml\n" + xz).string();
+    const std::string missingList = (top / "missing.txt").string();
+
+    const SourcesCase cases[] = {
+        {"standard input", {"-"}, two, "two", kExitOk, {}},
+        {"compressed standard input", {"-", gz}, test::Xzed(two), "two\none", kExitOk, {}},
+        {"damaged standard input",
+         {gz, "-"},
+         gzip.substr(0, 20),
+         "one",
+         kExitSkippedSources,
+         {"skipped -: cannot be read: damaged gzip data (it ends early)"}},
+        {"compressed files",
+         {gz, xz, damaged},
+         "",
+         "one\ntwo",
+         kExitSkippedSources,
+         {"skipped " + damaged + ": cannot be read: damaged gzip data (it ends early)"}},
+        {"a list file", {"--files-from", list, gz}, "", "one\ntwo\ntwo\none", kExitOk, {}},
+        {"a list on standard input", {"--files-from", "-"}, xz + "\n" + gz, "two\none", kExitOk, {}},
+        {"a list that cannot be read",
+         {"--files-from", missingList},
+         "",
+         "",
+         kExitUsage,
+         {"quintarel-cli: cannot read the list " + missingList + ": No such file or directory"}},
+        {"a folder without --recursive",
+         {tree, gz},
+         "",
+         "one",
+         kExitSkippedSources,
+         {"skipped " + tree + ": is a folder (use --recursive)"}},
+        {"a folder with --recursive", {"--recursive", tree}, "", "one\ntwo\nc", kExitOk, {}},
+        {"a folder with --include",
+         {"--recursive", "--include", "*.gz", "--include=*.txt", tree},
+         "",
+         "txt\ngz",
+         kExitOk,
+         {}},
+        {"a listed folder", {"--recursive", "--files-from", "-"}, tree + "/sub\n", "c", kExitOk, {}},
+    };
+    for (const SourcesCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> arguments{"--xpath", "//Item", "--column", "N=@Name", "--format", "tsv"};
+        arguments.insert(arguments.end(), c.sources.begin(), c.sources.end());
+        CliOutcome outcome = RunCli(arguments, c.input);
+        EXPECT_EQ(outcome.code, c.code) << outcome.err;
+        EXPECT_EQ(outcome.out, c.names.empty() ? "" : c.names + "\n");
+        std::string told;
+        for (const std::string& line : c.told)
+            told += line + "\n";
+        if (c.code == kExitUsage)
+            EXPECT_TRUE(outcome.err.starts_with(told)) << outcome.err;
+        else
+            EXPECT_EQ(outcome.err, told);
+    }
 }
 
 TEST_F(CliRunTest, ARejectedExpressionWritesNoRows) {
@@ -136,7 +235,12 @@ TEST_F(CliRunTest, BadUsageShowsTheUsage) {
         {"--xpath", "//Item", items_},
         {"--xpath", "//Item", "--column", "N=@Name"},
         {"--xpath", "//Item", "--column", "NoEquals", items_},
-        {"--xpath", "//Item", "--column", "N=", "--format", "xml", items_},
+        {"--xpath", "//Item", "--column", "N=", "--format", "html", items_},
+        {"--xpath", "//Item", "--column", "N=", "--format", "xlsx", items_},
+        {"--xpath", "//Item", "--column", "N=", "--bom", items_},
+        {"--xpath", "//Item", "--column", "N=", "--include", "*.xml", items_},
+        {"--xpath", "//Item", "--column", "N=", "-", "--files-from", "-"},
+        {"--xpath", "//Item", "--column", "N=", "--files-from"},
         {"--xpath", "//Item", "--column", "N=", "--bogus", items_},
         {"--xpath"},
     };
@@ -149,12 +253,16 @@ TEST_F(CliRunTest, BadUsageShowsTheUsage) {
     CliOutcome help = RunCli({"--help"});
     EXPECT_EQ(help.code, kExitOk);
     EXPECT_EQ(help.out.find("Usage: quintarel-cli"), 0u);
+    CliOutcome version = RunCli({"--version"});
+    EXPECT_EQ(version.code, kExitOk);
+    EXPECT_EQ(version.out, "quintarel-cli " QUINTAREL_VERSION "\n");
 }
 
 TEST_F(CliRunTest, ProgressGoesToStderrOnlyWhenAsked) {
+    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(cli::Run({"--xpath", "//Item", "--column", "N=@Name", items_}, out, err, true), kExitOk);
+    EXPECT_EQ(cli::Run({"--xpath", "//Item", "--column", "N=@Name", items_}, in, out, err, true), kExitOk);
     EXPECT_EQ(out.str(), "Tea, green\t\r\nTab\there\t\r\n");
     EXPECT_NE(err.str().find(" sources, "), std::string::npos);
     EXPECT_TRUE(err.str().ends_with("\r\x1b[K")); // the line is cleared at the end
@@ -185,10 +293,11 @@ TEST_F(CliRunTest, OutputFileIsReplacedOnlyWhenComplete) {
 }
 
 TEST_F(CliRunTest, AFailedStandardOutputIsTold) {
+    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
     out.setstate(std::ios::badbit);
-    EXPECT_EQ(cli::Run({"--xpath", "//Item", "--column", "N=@Name", items_}, out, err), kExitOutputFailed);
+    EXPECT_EQ(cli::Run({"--xpath", "//Item", "--column", "N=@Name", items_}, in, out, err), kExitOutputFailed);
     EXPECT_NE(err.str().find("quintarel-cli: cannot write standard output"), std::string::npos) << err.str();
 }
 

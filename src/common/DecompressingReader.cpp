@@ -1,0 +1,200 @@
+#include "common/DecompressingReader.h"
+
+#include <lzma.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string_view>
+
+namespace quintarel {
+
+// One compression format's decoder: turns the input it is given into content, step by step.
+class DecompressingReader::Decoder {
+public:
+    enum class Step { Going, Ended, Failed };
+    virtual ~Decoder() = default;
+    // Decodes from `in` into `out`, moving both past what it used; `finished` when no input follows.
+    // Failed leaves the reason in `why`.
+    virtual Step step(const unsigned char*& in, std::size_t inLength, char*& out, std::size_t outLength, bool finished,
+                      std::string& why) = 0;
+    virtual std::string_view name() const = 0;
+};
+
+namespace {
+
+constexpr std::size_t kInputSize = 1 << 16;
+// Blocks handed to a decoder at once stay within the sizes its counters take.
+constexpr std::size_t kMostAtOnce = 1u << 30;
+
+class GzipDecoder : public DecompressingReader::Decoder {
+public:
+    GzipDecoder() {
+        // 16 + the largest window: gzip framing only.
+        ready_ = inflateInit2(&stream_, 16 + MAX_WBITS) == Z_OK;
+    }
+    ~GzipDecoder() override {
+        if (ready_)
+            inflateEnd(&stream_);
+    }
+    std::string_view name() const override { return "gzip"; }
+
+    Step step(const unsigned char*& in, std::size_t inLength, char*& out, std::size_t outLength, bool finished,
+              std::string& why) override {
+        if (!ready_) {
+            why = "not enough memory";
+            return Step::Failed;
+        }
+        if (ended_) {
+            if (inLength == 0)
+                return finished ? Step::Ended : Step::Going;
+            // Another member follows, as `cat a.gz b.gz` makes.
+            inflateReset(&stream_);
+            ended_ = false;
+        }
+        stream_.next_in = const_cast<unsigned char*>(in);
+        stream_.avail_in = static_cast<uInt>(std::min(inLength, kMostAtOnce));
+        stream_.next_out = reinterpret_cast<unsigned char*>(out);
+        stream_.avail_out = static_cast<uInt>(std::min(outLength, kMostAtOnce));
+        const int result = inflate(&stream_, Z_NO_FLUSH);
+        in = stream_.next_in;
+        out = reinterpret_cast<char*>(stream_.next_out);
+        switch (result) {
+        case Z_OK:
+        case Z_BUF_ERROR: // no room or no input this time: the caller gives more
+            return Step::Going;
+        case Z_STREAM_END:
+            ended_ = true;
+            return Step::Going;
+        case Z_MEM_ERROR:
+            why = "not enough memory";
+            return Step::Failed;
+        default:
+            why = stream_.msg != nullptr ? stream_.msg : "invalid data";
+            return Step::Failed;
+        }
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+    bool ended_ = false;
+};
+
+class XzDecoder : public DecompressingReader::Decoder {
+public:
+    XzDecoder() { ready_ = lzma_stream_decoder(&stream_, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK; }
+    ~XzDecoder() override { lzma_end(&stream_); }
+    std::string_view name() const override { return "xz"; }
+
+    Step step(const unsigned char*& in, std::size_t inLength, char*& out, std::size_t outLength, bool finished,
+              std::string& why) override {
+        if (!ready_) {
+            why = "not enough memory";
+            return Step::Failed;
+        }
+        stream_.next_in = in;
+        stream_.avail_in = inLength;
+        stream_.next_out = reinterpret_cast<std::uint8_t*>(out);
+        stream_.avail_out = outLength;
+        const lzma_ret result = lzma_code(&stream_, finished ? LZMA_FINISH : LZMA_RUN);
+        in = stream_.next_in;
+        out = reinterpret_cast<char*>(stream_.next_out);
+        switch (result) {
+        case LZMA_OK:
+        case LZMA_BUF_ERROR: // no progress possible this time: told by the caller when it lasts
+            return Step::Going;
+        case LZMA_STREAM_END:
+            return Step::Ended;
+        case LZMA_MEM_ERROR:
+        case LZMA_MEMLIMIT_ERROR:
+            why = "not enough memory";
+            return Step::Failed;
+        case LZMA_OPTIONS_ERROR:
+            why = "unsupported options";
+            return Step::Failed;
+        default:
+            why = "invalid data";
+            return Step::Failed;
+        }
+    }
+
+private:
+    lzma_stream stream_ = LZMA_STREAM_INIT;
+    bool ready_ = false;
+};
+
+bool StartsWith(const unsigned char* bytes, std::size_t length, std::string_view magic) {
+    return length >= magic.size() && std::memcmp(bytes, magic.data(), magic.size()) == 0;
+}
+
+} // namespace
+
+DecompressingReader::DecompressingReader(std::FILE* file) : file_(file) {}
+DecompressingReader::~DecompressingReader() = default;
+DecompressingReader::DecompressingReader(DecompressingReader&&) noexcept = default;
+DecompressingReader& DecompressingReader::operator=(DecompressingReader&&) noexcept = default;
+
+bool DecompressingReader::refill() {
+    if (input_.empty())
+        input_.resize(kInputSize);
+    inputAt_ = 0;
+    inputEnd_ = std::fread(input_.data(), 1, input_.size(), file_);
+    fileBytes_ += inputEnd_;
+    return inputEnd_ > 0;
+}
+
+long DecompressingReader::read(char* buffer, std::size_t length) {
+    length = std::min<std::size_t>(length, LONG_MAX);
+    if (!sniffed_) {
+        sniffed_ = true;
+        refill();
+        const unsigned char* first = input_.data();
+        if (StartsWith(first, inputEnd_, "\x1F\x8B"))
+            decoder_ = std::make_unique<GzipDecoder>();
+        else if (StartsWith(first, inputEnd_,
+                            std::string_view("\xFD"
+                                             "7zXZ\0",
+                                             6)))
+            decoder_ = std::make_unique<XzDecoder>();
+    }
+    if (!decoder_) {
+        // The bytes as they are: first what the sniffing read, then straight from the file.
+        if (inputAt_ < inputEnd_) {
+            const std::size_t count = std::min(length, inputEnd_ - inputAt_);
+            std::memcpy(buffer, input_.data() + inputAt_, count);
+            inputAt_ += count;
+            return static_cast<long>(count);
+        }
+        const std::size_t count = std::fread(buffer, 1, length, file_);
+        fileBytes_ += count;
+        return count == 0 && std::ferror(file_) ? -1 : static_cast<long>(count);
+    }
+    char* out = buffer;
+    while (out == buffer && length > 0 && !ended_) {
+        bool finished = false;
+        if (inputAt_ == inputEnd_ && !refill()) {
+            if (std::ferror(file_))
+                return -1;
+            finished = true;
+        }
+        const unsigned char* in = input_.data() + inputAt_;
+        std::string why;
+        const Decoder::Step step = decoder_->step(in, inputEnd_ - inputAt_, out, length, finished, why);
+        const bool used = in != input_.data() + inputAt_;
+        inputAt_ = static_cast<std::size_t>(in - input_.data());
+        if (step == Decoder::Step::Failed) {
+            failure_ = "damaged " + std::string(decoder_->name()) + " data (" + why + ")";
+            return -1;
+        }
+        ended_ = step == Decoder::Step::Ended;
+        if (finished && !ended_ && !used && out == buffer) {
+            failure_ = "damaged " + std::string(decoder_->name()) + " data (it ends early)";
+            return -1;
+        }
+    }
+    return static_cast<long>(out - buffer);
+}
+
+} // namespace quintarel

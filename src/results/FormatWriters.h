@@ -1,0 +1,42 @@
+#pragma once
+
+// Internal to the table writers: one writer per format over the fields an export chose.
+
+#include "results/ExportedFields.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace quintarel::writers {
+
+// Gathers bytes and hands them to the stream in large pieces, so a million rows stay quick.
+class BufferedOutput {
+public:
+    explicit BufferedOutput(std::ostream& out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
+    ~BufferedOutput() { flush(); }
+    BufferedOutput(const BufferedOutput&) = delete;
+    BufferedOutput& operator=(const BufferedOutput&) = delete;
+
+    std::string& text() { return buffer_; }
+    // Passes the bytes on once enough have gathered; call after each row.
+    void rowDone() {
+        if (buffer_.size() >= kFlushAt)
+            flush();
+    }
+    void flush();
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    std::ostream& out_;
+    std::string buffer_;
+};
+
+void WriteTsv(const ExportedFields& fields, std::ostream& out);
+void WriteCsv(const ExportedFields& fields, bool byteOrderMark, std::ostream& out);
+void WriteXml(const ExportedFields& fields, std::ostream& out);
+void WriteJsonLines(const ExportedFields& fields, std::ostream& out);
+// Throws std::runtime_error when the workbook cannot be made.
+void WriteXlsx(const ExportedFields& fields, std::ostream& out);
+
+} // namespace quintarel::writers

@@ -1,0 +1,86 @@
+#include "results/FormatWriters.h"
+
+namespace quintarel::writers {
+namespace {
+
+void AppendTsvField(std::string_view field, std::string& out) {
+    for (char c : field) {
+        switch (c) {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// RFC 4180 quotes a field that holds the separator, a quote or a line break; nothing else.
+void AppendCsvField(std::string_view field, std::string& out) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// Fields with a separator between them, none after the last.
+void WriteSeparated(const ExportedFields& fields, char separator, std::string_view lineEnd,
+                    void (*appendField)(std::string_view, std::string&), BufferedOutput& output) {
+    std::string& text = output.text();
+    if (fields.header()) {
+        for (std::size_t i = 0; i < fields.count(); ++i) {
+            if (i > 0)
+                text += separator;
+            appendField(fields.name(i), text);
+        }
+        text += lineEnd;
+    }
+    std::string scratch;
+    for (std::size_t i = 0; i < fields.rowCount(); ++i) {
+        const std::size_t row = fields.row(i);
+        for (std::size_t field = 0; field < fields.count(); ++field) {
+            if (field > 0)
+                text += separator;
+            appendField(fields.text(row, field, scratch), text);
+        }
+        text += lineEnd;
+        output.rowDone();
+    }
+}
+
+} // namespace
+
+void BufferedOutput::flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+}
+
+void WriteTsv(const ExportedFields& fields, std::ostream& out) {
+    BufferedOutput output(out);
+    WriteSeparated(fields, '\t', "\n", AppendTsvField, output);
+}
+
+void WriteCsv(const ExportedFields& fields, bool byteOrderMark, std::ostream& out) {
+    BufferedOutput output(out);
+    if (byteOrderMark)
+        output.text() += "\xEF\xBB\xBF";
+    WriteSeparated(fields, ',', "\r\n", AppendCsvField, output);
+}
+
+} // namespace quintarel::writers

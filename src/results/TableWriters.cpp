@@ -1,0 +1,68 @@
+#include "results/TableWriters.h"
+
+#include "common/AtomicFile.h"
+#include "results/FormatWriters.h"
+#include "results/ResultText.h"
+
+namespace quintarel {
+namespace {
+
+// The text format is the export dialog's own text, written by the code that writes it there.
+TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options) {
+    TextOptions text;
+    text.includeHeaders = options.header;
+    text.rowNumbers = options.rowNumbers;
+    text.ticked.assign(table.columnCount() + 1, false);
+    for (std::size_t gridColumn : options.gridColumns)
+        if (gridColumn < text.ticked.size())
+            text.ticked[gridColumn] = true;
+    if (options.rows) {
+        text.selectedRow.assign(table.rowCount(), false);
+        for (std::size_t row : *options.rows)
+            text.selectedRow[row] = true;
+    }
+    return text;
+}
+
+} // namespace
+
+WriteOptions EveryQueryColumn(const ResultTable& table) {
+    WriteOptions options;
+    for (std::size_t gridColumn = 1; gridColumn <= table.columnCount(); ++gridColumn)
+        options.gridColumns.push_back(gridColumn);
+    return options;
+}
+
+void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions& options, std::ostream& out) {
+    if (format == TableFormat::Text) {
+        WriteExportText(table, AsTextOptions(table, options), out);
+        return;
+    }
+    const ExportedFields fields(table, options);
+    switch (format) {
+    case TableFormat::Text:
+        break;
+    case TableFormat::Tsv:
+        writers::WriteTsv(fields, out);
+        break;
+    case TableFormat::Csv:
+        writers::WriteCsv(fields, options.byteOrderMark, out);
+        break;
+    case TableFormat::Xml:
+        writers::WriteXml(fields, out);
+        break;
+    case TableFormat::JsonLines:
+        writers::WriteJsonLines(fields, out);
+        break;
+    case TableFormat::Xlsx:
+        writers::WriteXlsx(fields, out);
+        break;
+    }
+}
+
+Status SaveTable(const std::filesystem::path& path, const ResultTable& table, TableFormat format,
+                 const WriteOptions& options) {
+    return WriteFileAtomically(path, [&](std::ostream& out) { WriteTable(table, format, options, out); });
+}
+
+} // namespace quintarel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/Expected.h"
+#include "query/ResultTable.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace quintarel {
+
+// The formats a result table is written in; the export dialog and the command line share them.
+enum class TableFormat {
+    Text,      // the program's copy and export text: TAB after every field, CR LF after every line
+    Tsv,       // TAB between fields, LF line ends; TAB, CR, LF and backslash escaped as \t \r \n \\ .
+    Csv,       // RFC 4180: quoted where needed, CR LF line ends
+    Xml,       // <table><row><cell column="NAME">text</cell>...</row>...</table>
+    JsonLines, // one object a line: {"NAME":"text",...}
+    Xlsx,      // an Excel workbook
+};
+
+// What of the table is written.
+struct WriteOptions {
+    bool header = false;        // a first line of column names (Text, TSV, CSV, xlsx; XML and JSON always name them)
+    bool rowNumbers = false;    // a leading "Row" field: the row's 1-based place in the table's display order
+    bool byteOrderMark = false; // CSV only: the UTF-8 byte-order mark first, for spreadsheet programs
+    // Grid columns, ascending: 0 is the "№" column, c >= 1 the table's column c - 1.
+    std::vector<std::size_t> gridColumns;
+    // Rows in display order, ascending, each < rowCount(); none: every row.
+    std::optional<std::vector<std::size_t>> rows;
+};
+
+// Every query column (not "№") and every row; no header, row numbers or byte-order mark.
+WriteOptions EveryQueryColumn(const ResultTable& table);
+
+// Writes the chosen rows and columns in the format to `out`. A stream that refuses the bytes is left
+// failed. Xlsx throws std::runtime_error when the workbook cannot be made (no temporary file, a
+// table wider than a worksheet).
+void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions& options, std::ostream& out);
+
+// The same written to a file with WriteFileAtomically; the error says why not.
+Status SaveTable(const std::filesystem::path& path, const ResultTable& table, TableFormat format,
+                 const WriteOptions& options);
+
+} // namespace quintarel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quintarel::test {
+
+// The bytes compressed as a gzip file holds them.
+std::string Gzipped(std::string_view bytes);
+// The bytes compressed as an xz file holds them.
+std::string Xzed(std::string_view bytes);
+
+} // namespace quintarel::test
