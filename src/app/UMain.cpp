@@ -23,6 +23,7 @@
 #include "ui/WaitCursor.h"
 #include "ui_UMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -85,11 +86,11 @@ TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
     connectActions();
     FormCreate();
     ui::LetEnterPressFocusedButtons(this);
-    qApp->installEventFilter(this);
+    routeWindowKeys();
 }
 
 TfrmMain::~TfrmMain() {
-    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
     // The lists empty themselves while the window's child widgets go: nothing may reach it then.
     for (QTreeWidget* list : {ui->lvFiles, ui->lvColumns}) {
         list->disconnect(this);
@@ -387,6 +388,17 @@ void TfrmMain::lblDemoClick() {
         ui::ExternalLinks::startDetached(player, {"Demo.rzf", "-pos", "C"}, folder);
 }
 
+void TfrmMain::routeWindowKeys() {
+    // The window itself takes the keys while none of its widgets has the focus. A widget is watched
+    // from the moment it first takes the focus, so one made later is watched too; installing again
+    // keeps this filter the first to see the key.
+    installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now->window() == this)
+            now->installEventFilter(this);
+    });
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->imgPellucor && event->type() == QEvent::MouseButtonRelease && about_ != nullptr) {
         about_->exec(); // imgPellucorClick
@@ -394,9 +406,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     // The window sees Insert and Delete before the focused control; the key then goes on as usual.
     if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
+        // A key the focused widget lets go travels up to its parents: it is routed once, where it began.
         QWidget* focus = focusWidget();
-        if (widget != nullptr && widget->window() == this && (widget == focus || (focus == nullptr && widget == this)))
+        if (watched == focus || (focus == nullptr && watched == this))
             handleWindowKey(static_cast<QKeyEvent*>(event)->key());
     }
     return QMainWindow::eventFilter(watched, event);

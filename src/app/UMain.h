@@ -68,6 +68,8 @@ private:
     void connectActions();
     void buildPopupMenus();
     void PageControlChange();
+    // Lets the window see Insert and Delete before its focused widget does.
+    void routeWindowKeys();
     void handleWindowKey(int key);
 
     void restoreSettings();
