@@ -206,8 +206,11 @@ void TfrmMain::saveSettings() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // The settings are written once, here; a failure is told but never keeps the program open.
+    // The program ends here: its files are written while the windows still run; a failure is told
+    // but never keeps the program open.
     saveSettings();
+    if (favorites_ != nullptr)
+        favorites_->save();
     QMainWindow::closeEvent(event);
 }
 
