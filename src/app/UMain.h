@@ -112,8 +112,8 @@ private:
     FunctionPicker* functions_ = nullptr;
     CompletionController* completion_ = nullptr;
     // The names prepared for completion, rebuilt whenever the preview gathers new ones.
-    CompletionSource elementSource_;
-    CompletionSource attributeSource_;
+    std::shared_ptr<const CompletionSource> elementSource_;
+    std::shared_ptr<const CompletionSource> attributeSource_;
     // The outer bounds to give the window once the window manager has framed it (it tells the
     // frame only after the window is shown); no place: where the window manager put it.
     std::optional<StoredBounds> awaitingFrame_;
