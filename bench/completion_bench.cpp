@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 50000; ++i)
         names.push_back(std::string(stems[i % 8]) + std::to_string(i));
     std::sort(names.begin(), names.end());
-    quintarel::CompletionSource source(std::move(names));
+    const auto source = std::make_shared<const quintarel::CompletionSource>(std::move(names));
     quintarel::CompletionModel model;
     QListView list;
     list.setModel(&model);
@@ -31,9 +32,9 @@ int main(int argc, char** argv) {
         for (int run = 0; run < 50; ++run) {
             QElapsedTimer timer;
             timer.start();
-            auto found = source.filter(prefix);
+            auto found = source->filter(prefix);
             matches = found.size();
-            model.fill(&source, std::move(found));
+            model.fill(source, std::move(found));
             list.setCurrentIndex(model.index(0));
             QApplication::processEvents();
             samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);

@@ -23,6 +23,7 @@
 #include "ui/WaitCursor.h"
 #include "ui_UMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -48,16 +49,6 @@ constexpr int kOuterWidth = 800;
 constexpr int kOuterHeight = 600;
 constexpr int kOuterMinimumWidth = 800;
 constexpr int kOuterMinimumHeight = 500;
-
-void SetBold(QWidget* widget, bool bold) {
-    QFont font = widget->font();
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
-bool AnySelected(const QTreeWidget* list) {
-    return !list->selectedItems().isEmpty();
-}
 
 // The available areas of the screens (without panels and docks), the primary screen's first.
 std::vector<Bounds> AvailableAreas() {
@@ -85,16 +76,14 @@ TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
     connectActions();
     FormCreate();
     ui::LetEnterPressFocusedButtons(this);
-    qApp->installEventFilter(this);
+    routeWindowKeys();
 }
 
 TfrmMain::~TfrmMain() {
-    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
     // The lists empty themselves while the window's child widgets go: nothing may reach it then.
-    for (QTreeWidget* list : {ui->lvFiles, ui->lvColumns}) {
-        list->disconnect(this);
-        list->model()->disconnect(this);
-    }
+    fileList_->disconnect(this);
+    columns_->disconnect(this);
 }
 
 void TfrmMain::addFilesFromOutside(const QStringList& paths) {
@@ -172,16 +161,10 @@ void TfrmMain::restoreSettings() {
     } else {
         setWindowState(settings->windowState == 2 ? Qt::WindowMaximized : Qt::WindowMinimized);
     }
-    for (const QuerySource& file : settings->files)
-        if (fileList_->AppendRestored(QString::fromStdString(file.path), file.checked) == 1) {
-            ui->lvFiles->topLevelItem(0)->setSelected(true);
-            runGuarded([this] { preview_->ShowPreview(); });
-        }
+    fileList_->setSources(settings->files);
     ui->memXPath->setPlainText(QString::fromStdString(settings->xPath));
     fileList_->setLastDir(QString::fromStdString(settings->lastDir));
-    for (const QueryColumn& column : settings->columns)
-        ui->lvColumns->addTopLevelItem(
-            new QTreeWidgetItem({QString::fromStdString(column.name), QString::fromStdString(column.xpath)}));
+    columns_->setColumns(settings->columns);
 }
 
 void TfrmMain::saveSettings() {
@@ -193,11 +176,10 @@ void TfrmMain::saveSettings() {
     settings.left = bounds.left();
     settings.top = bounds.top();
     settings.pageControlHeight = ui->PageControl->height();
-    const Query query = currentQuery();
-    settings.files = query.files;
+    settings.files = fileList_->sources();
     settings.xPath = ui->memXPath->toPlainText().toStdString();
     settings.lastDir = fileList_->lastDir().toStdString();
-    settings.columns = query.columns;
+    settings.columns = columns_->columns();
     if (const Status written = WriteSettings(settingsPath_, settings); !written)
         ui::MessageBoxes::showError(this, tr("Cannot write \"%1\". %2")
                                               .arg(QString::fromStdString(settingsPath_.string()),
@@ -205,8 +187,11 @@ void TfrmMain::saveSettings() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // The settings are written once, here; a failure is told but never keeps the program open.
+    // The program ends here: its files are written while the windows still run; a failure is told
+    // but never keeps the program open.
     saveSettings();
+    if (favorites_ != nullptr)
+        favorites_->save();
     QMainWindow::closeEvent(event);
 }
 
@@ -246,27 +231,27 @@ void TfrmMain::buildPages() {
     auto* previewView = new XmlPreview(ui->pnlPreviewArea);
     previewView->setObjectName("xmlPreview");
     ui->pnlPreviewArea->layout()->addWidget(previewView);
-    fileList_ =
-        new FileListPage(this,
-                         {ui->lvFiles, ui->rbFile, ui->rbClipboard, ui->AAddFile, ui->ADeleteFile, ui->ASelectAll,
-                          ui->AUnselectAll, ui->AInvert, ui->ACheckSelected, ui->AUncheckSelected},
-                         ui->tsFile);
+    fileList_ = new FileListPage(this,
+                                 {ui->lvFiles, ui->rbFile, ui->rbClipboard, ui->AAddFile, ui->ADeleteFile,
+                                  ui->ASelectAll, ui->AUnselectAll, ui->AInvert, ui->ACheckSelected,
+                                  ui->AUncheckSelected, ui->cmbMask, ui->cbShowCheckedOnly},
+                                 ui->tsFile);
     preview_ = new PreviewPane(this, {ui->lvFiles, ui->rbClipboard, ui->lblFile, previewView}, scratchFilePath_);
-    columns_ = new ColumnListPage(this,
-                                  {ui->lvColumns, ui->AAddColumn, ui->AEditColumn, ui->ADeleteColumn, ui->AMoveColumnUp,
-                                   ui->AMoveColumnDown, ui->btnDelCol, ui->lblWouldYouLikeToDeleteItem},
-                                  [this] {
-                                      return std::pair{&elementNames(), &attributeNames()};
-                                  });
+    columns_ =
+        new ColumnListPage(this,
+                           {ui->lvColumns, ui->AAddColumn, ui->AEditColumn, ui->ADeleteColumn, ui->AMoveColumnUp,
+                            ui->AMoveColumnDown, ui->btnDelCol, ui->lblWouldYouLikeToDeleteItem, ui->lblAddColumn},
+                           [this] {
+                               return std::pair{&elementNames(), &attributeNames()};
+                           });
     functions_ = new FunctionPicker(ui->tvFunctions, ui->btnFunctions, ui->memXPath);
-    completion_ = new CompletionController(
-        ui->memXPath, ui->lbCodeCompletion, [this](bool attributes) -> auto& {
-            return attributes ? attributeSource_ : elementSource_;
-        });
+    completion_ = new CompletionController(ui->memXPath, ui->lbCodeCompletion, [this](bool attributes) {
+        return attributes ? attributeSource_ : elementSource_;
+    });
     connect(completion_, &CompletionController::escapePressed, ui->tvFunctions, &QWidget::hide);
     connect(preview_, &PreviewPane::namesChanged, this, [this] {
-        elementSource_ = CompletionSource(elementNames().names());
-        attributeSource_ = CompletionSource(attributeNames().names());
+        elementSource_ = std::make_shared<const CompletionSource>(elementNames().names());
+        attributeSource_ = std::make_shared<const CompletionSource>(attributeNames().names());
         completion_->namesChanged();
         columns_->namesChanged();
     });
@@ -322,53 +307,20 @@ void TfrmMain::connectActions() {
     // AExport has a caption and nothing to do.
 
     connect(ui->PageControl, &QTabWidget::currentChanged, this, &TfrmMain::PageControlChange);
-    for (QTreeWidget* list : {ui->lvFiles, ui->lvColumns}) {
-        connect(list, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::UpdateControlStates);
-        connect(list->model(), &QAbstractItemModel::rowsInserted, this, &TfrmMain::UpdateControlStates);
-        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmMain::UpdateControlStates);
-        connect(list->model(), &QAbstractItemModel::modelReset, this, &TfrmMain::UpdateControlStates);
-    }
 }
 
 void TfrmMain::UpdateControlStates() {
-    const bool files = ui->rbFile->isChecked();
-    const int columnCount = ui->lvColumns->topLevelItemCount();
-    const bool columnSelected = AnySelected(ui->lvColumns);
-    const bool fileSelected = AnySelected(ui->lvFiles);
-    const bool haveFiles = ui->lvFiles->topLevelItemCount() > 0;
-
-    ui->AEditColumn->setEnabled(columnSelected);
-    ui->ADeleteColumn->setEnabled(columnSelected);
-    ui->AShowResult->setEnabled(columnCount > 0);
-    ui->lblAddColumn->setVisible(columnCount == 0);
-    ui->AMoveColumnUp->setEnabled(columnCount >= 2);
-    ui->AMoveColumnDown->setEnabled(columnCount >= 2);
-    ui->AAddFile->setEnabled(files);
-    ui->ADeleteFile->setEnabled(files && fileSelected);
-    ui->ASelectAll->setEnabled(files && haveFiles);
-    ui->AUnselectAll->setEnabled(files && haveFiles);
-    ui->AInvert->setEnabled(files && haveFiles);
-    ui->lvFiles->setEnabled(files);
-    ui->cmbMask->setEnabled(files);
-    ui->cbShowCheckedOnly->setEnabled(files);
-    ui->ACheckSelected->setEnabled(fileSelected);
-    ui->AUncheckSelected->setEnabled(fileSelected);
-    SetBold(ui->rbFile, files);
-    SetBold(ui->rbClipboard, !files);
+    fileList_->updateControlStates();
+    columns_->updateControlStates();
+    ui->AShowResult->setEnabled(!columns_->columns().empty());
 }
 
 Query TfrmMain::currentQuery() const {
     Query query;
     query.rowExpression = ui->memXPath->toPlainText().replace("\n", "\r\n").toStdString();
-    for (int i = 0; i < ui->lvColumns->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* column = ui->lvColumns->topLevelItem(i);
-        query.columns.push_back({column->text(0).toStdString(), column->text(1).toStdString()});
-    }
-    query.source = ui->rbClipboard->isChecked() ? SourceChoice::Clipboard : SourceChoice::Files;
-    for (int i = 0; i < ui->lvFiles->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* file = ui->lvFiles->topLevelItem(i);
-        query.files.push_back({file->text(1).toStdString(), file->checkState(0) == Qt::Checked});
-    }
+    query.columns = columns_->columns();
+    query.source = fileList_->sourceChoice();
+    query.files = fileList_->sources();
     query.scratchFilePath = scratchFilePath_;
     return query;
 }
@@ -387,6 +339,17 @@ void TfrmMain::lblDemoClick() {
         ui::ExternalLinks::startDetached(player, {"Demo.rzf", "-pos", "C"}, folder);
 }
 
+void TfrmMain::routeWindowKeys() {
+    // The window itself takes the keys while none of its widgets has the focus. A widget is watched
+    // from the moment it first takes the focus, so one made later is watched too; installing again
+    // keeps this filter the first to see the key.
+    installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now->window() == this)
+            now->installEventFilter(this);
+    });
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->imgPellucor && event->type() == QEvent::MouseButtonRelease && about_ != nullptr) {
         about_->exec(); // imgPellucorClick
@@ -394,9 +357,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     // The window sees Insert and Delete before the focused control; the key then goes on as usual.
     if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
+        // A key the focused widget lets go travels up to its parents: it is routed once, where it began.
         QWidget* focus = focusWidget();
-        if (widget != nullptr && widget->window() == this && (widget == focus || (focus == nullptr && widget == this)))
+        if (watched == focus || (focus == nullptr && watched == this))
             handleWindowKey(static_cast<QKeyEvent*>(event)->key());
     }
     return QMainWindow::eventFilter(watched, event);
@@ -455,10 +418,7 @@ void TfrmMain::AShowFavoritesExecute() {
 
 void TfrmMain::putQueryBack(const std::string& xPath, const std::string& fragment) {
     ui->memXPath->setPlainText(QString::fromStdString(xPath));
-    ui->lvColumns->clear();
-    for (const QueryColumn& column : ReadColumnsFragment(fragment))
-        ui->lvColumns->addTopLevelItem(
-            new QTreeWidgetItem({QString::fromStdString(column.name), QString::fromStdString(column.xpath)}));
+    columns_->setColumns(ReadColumnsFragment(fragment));
     UpdateControlStates();
 }
 

@@ -68,6 +68,8 @@ private:
     void connectActions();
     void buildPopupMenus();
     void PageControlChange();
+    // Lets the window see Insert and Delete before its focused widget does.
+    void routeWindowKeys();
     void handleWindowKey(int key);
 
     void restoreSettings();
@@ -110,8 +112,8 @@ private:
     FunctionPicker* functions_ = nullptr;
     CompletionController* completion_ = nullptr;
     // The names prepared for completion, rebuilt whenever the preview gathers new ones.
-    CompletionSource elementSource_;
-    CompletionSource attributeSource_;
+    std::shared_ptr<const CompletionSource> elementSource_;
+    std::shared_ptr<const CompletionSource> attributeSource_;
     // The outer bounds to give the window once the window manager has framed it (it tells the
     // frame only after the window is shown); no place: where the window manager put it.
     std::optional<StoredBounds> awaitingFrame_;

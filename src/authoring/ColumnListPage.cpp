@@ -21,6 +21,36 @@ ColumnListPage::ColumnListPage(QWidget* window, const ColumnListControls& contro
     connect(controls_.moveUp, &QAction::triggered, this, [this] { moveFirstSelected(-1); });
     connect(controls_.moveDown, &QAction::triggered, this, [this] { moveFirstSelected(1); });
     ui::OnDoubleClick(controls_.list, [this] { lvColumnsDblClick(); });
+    connect(controls_.list, &QTreeWidget::itemSelectionChanged, this, &ColumnListPage::changed);
+    connect(controls_.list->model(), &QAbstractItemModel::rowsInserted, this, &ColumnListPage::changed);
+    connect(controls_.list->model(), &QAbstractItemModel::rowsRemoved, this, &ColumnListPage::changed);
+    connect(controls_.list->model(), &QAbstractItemModel::modelReset, this, &ColumnListPage::changed);
+}
+
+std::vector<QueryColumn> ColumnListPage::columns() const {
+    std::vector<QueryColumn> columns;
+    for (int i = 0; i < controls_.list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* column = controls_.list->topLevelItem(i);
+        columns.push_back({column->text(0).toStdString(), column->text(1).toStdString()});
+    }
+    return columns;
+}
+
+void ColumnListPage::setColumns(const std::vector<QueryColumn>& columns) {
+    controls_.list->clear();
+    for (const QueryColumn& column : columns)
+        controls_.list->addTopLevelItem(
+            new QTreeWidgetItem({QString::fromStdString(column.name), QString::fromStdString(column.xpath)}));
+}
+
+void ColumnListPage::updateControlStates() {
+    const int count = controls_.list->topLevelItemCount();
+    const bool selected = !controls_.list->selectedItems().isEmpty();
+    controls_.editColumn->setEnabled(selected);
+    controls_.deleteColumn->setEnabled(selected);
+    controls_.addHint->setVisible(count == 0);
+    controls_.moveUp->setEnabled(count >= 2);
+    controls_.moveDown->setEnabled(count >= 2);
 }
 
 QTreeWidgetItem* ColumnListPage::firstSelected() const {
@@ -88,7 +118,6 @@ void ColumnListPage::ADeleteColumnExecute() {
         if (controls_.list->topLevelItem(i)->isSelected())
             delete controls_.list->takeTopLevelItem(i);
     controls_.list->clearSelection();
-    emit changed();
 }
 
 void ColumnListPage::moveFirstSelected(int step) {

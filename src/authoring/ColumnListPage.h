@@ -1,8 +1,11 @@
 #pragma once
 
+#include "query/Query.h"
+
 #include <QObject>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -25,10 +28,11 @@ struct ColumnListControls {
     QAction* moveDown;
     QPushButton* deleteButton; // its caption titles the delete question
     QLabel* deleteQuestion;    // its caption is the delete question
+    QLabel* addHint;           // shown while the list is empty
 };
 
 // The column list of the "Result" page: add and edit through the column dialog, delete after a
-// question, move up and down carrying the selection marks.
+// question, move up and down carrying the selection marks, and which of its actions are enabled.
 class ColumnListPage : public QObject {
     Q_OBJECT
 public:
@@ -41,11 +45,19 @@ public:
     // Appends a column; refuses (and returns none for) an empty name.
     QTreeWidgetItem* AppendColumn(const QString& name, const QString& xpath);
 
+    // The columns in list order.
+    std::vector<QueryColumn> columns() const;
+    // Lists these columns, stored ones as they are, in place of the present ones.
+    void setColumns(const std::vector<QueryColumn>& columns);
+
+    // Enables the page's actions for the list and its selection.
+    void updateControlStates();
+
     // The main window's names changed: a column dialog that is open takes them at once.
     void namesChanged();
 
 signals:
-    // Rows were deleted: the enabling rules are due.
+    // The list or its selection changed: the enabling rules are due.
     void changed();
 
 private:

@@ -123,13 +123,14 @@ bool CompletionController::character(const QString& text, int key) {
 }
 
 void CompletionController::ShowCompletion(bool attributes) {
-    const CompletionSource& source = names_(attributes);
-    if (source.empty()) {
+    std::shared_ptr<const CompletionSource> source = names_(attributes);
+    if (source == nullptr || source->empty()) {
         wanted_ = attributes;
         return;
     }
     wanted_.reset();
-    model_->fill(&source, source.filter({}));
+    std::vector<std::uint32_t> all = source->filter({});
+    model_->fill(std::move(source), std::move(all));
     select(0);
 
     QWidget* window = list_->parentWidget();
@@ -149,8 +150,10 @@ void CompletionController::ShowCompletion(bool attributes) {
 void CompletionController::FilterCompletion() {
     const QByteArray before = textBeforeCaret().toUtf8();
     const PartialWord partial = FindPartialWord(std::string_view(before.constData(), before.size()));
-    const CompletionSource& source = names_(partial.attributes);
-    model_->fill(&source, source.filter(partial.word));
+    std::shared_ptr<const CompletionSource> source = names_(partial.attributes);
+    std::vector<std::uint32_t> matches =
+        source != nullptr ? source->filter(partial.word) : std::vector<std::uint32_t>();
+    model_->fill(std::move(source), std::move(matches));
     if (model_->rowCount() > 0)
         select(0);
 }

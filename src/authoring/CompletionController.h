@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QListView;
@@ -20,8 +21,8 @@ class CompletionModel;
 class CompletionController : public QObject {
     Q_OBJECT
 public:
-    // `names(attributes)` gives the names to offer at the moment of use.
-    using NameSource = std::function<const CompletionSource&(bool attributes)>;
+    // `names(attributes)` gives the names to offer at the moment of use (none: no names).
+    using NameSource = std::function<std::shared_ptr<const CompletionSource>(bool attributes)>;
 
     CompletionController(QWidget* editor, QListView* list, NameSource names);
 

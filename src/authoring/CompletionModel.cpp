@@ -2,9 +2,9 @@
 
 namespace quintarel {
 
-void CompletionModel::fill(const CompletionSource* source, std::vector<std::uint32_t> matches) {
+void CompletionModel::fill(std::shared_ptr<const CompletionSource> source, std::vector<std::uint32_t> matches) {
     beginResetModel();
-    source_ = source;
+    source_ = std::move(source);
     matches_ = std::move(matches);
     endResetModel();
 }

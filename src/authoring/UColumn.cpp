@@ -11,10 +11,9 @@ TfrmColumn::TfrmColumn(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     ui->edtXPath->setFont(ui::ExpressionFont());
-    completion_ = new CompletionController(
-        ui->edtXPath, ui->lbCodeCompletion, [this](bool attributes) -> auto& {
-            return attributes ? attributeNames_ : elementNames_;
-        });
+    completion_ = new CompletionController(ui->edtXPath, ui->lbCodeCompletion, [this](bool attributes) {
+        return attributes ? attributeNames_ : elementNames_;
+    });
     connect(completion_, &CompletionController::enterWhileClosed, this, &QDialog::accept);
     connect(ui->edtName, &QLineEdit::returnPressed, this, &QDialog::accept);
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -26,9 +25,9 @@ TfrmColumn::~TfrmColumn() = default;
 
 void TfrmColumn::SetNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes) {
     if (elements != nullptr)
-        elementNames_ = CompletionSource(*elements);
+        elementNames_ = std::make_shared<const CompletionSource>(*elements);
     if (attributes != nullptr)
-        attributeNames_ = CompletionSource(*attributes);
+        attributeNames_ = std::make_shared<const CompletionSource>(*attributes);
     completion_->namesChanged();
 }
 

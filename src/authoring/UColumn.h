@@ -37,8 +37,8 @@ protected:
 
 private:
     std::unique_ptr<Ui::TfrmColumn> ui;
-    CompletionSource elementNames_;
-    CompletionSource attributeNames_;
+    std::shared_ptr<const CompletionSource> elementNames_;
+    std::shared_ptr<const CompletionSource> attributeNames_;
     CompletionController* completion_;
 };
 

@@ -2,8 +2,8 @@
 
 #include "authoring/Completion.h"
 #include "persistence/OwnFile.h"
+#include "persistence/StoredElements.h"
 #include "persistence/StoredText.h"
-#include "query/XPath.h"
 
 #include <algorithm>
 
@@ -34,14 +34,6 @@ std::string EscapeCharacterData(std::string_view text) {
     return escaped;
 }
 
-std::vector<xml::Node> Select(const xml::Document& document, const char* path) {
-    xml::XPathEvaluator evaluator(document);
-    auto compiled = xml::XPathExpression::Compile(path);
-    auto nodes = compiled ? evaluator.selectAll(*compiled, document.documentNode())
-                          : Expected<std::vector<xml::Node>, XPathError>(compiled.error());
-    return nodes ? std::move(nodes).value() : std::vector<xml::Node>();
-}
-
 } // namespace
 
 std::string BuildColumnsFragment(const std::vector<QueryColumn>& columns) {
@@ -57,8 +49,8 @@ std::vector<QueryColumn> ReadColumnsFragment(std::string_view fragment) {
     std::vector<QueryColumn> columns;
     if (!document.parseText(fragment))
         return columns;
-    for (xml::Node column : Select(document, "//Column"))
-        columns.push_back({StoredText(column.childElement("Name")), StoredText(column.childElement("xPath"))});
+    for (xml::Node column : ElementsNamed(document.documentNode(), "Column"))
+        columns.push_back(ReadColumn(column));
     return columns;
 }
 
@@ -68,7 +60,7 @@ Expected<std::vector<FavoriteQuery>> ReadFavorites(const std::filesystem::path& 
         return parsed.error();
     std::vector<FavoriteQuery> queries;
     if (*parsed)
-        for (xml::Node query : Select(**parsed, "//Query"))
+        for (xml::Node query : ElementsNamed((*parsed)->documentNode(), "Query"))
             queries.push_back({StoredText(query.childElement("Name")), StoredText(query.childElement("xPath")),
                                StoredText(query.childElement("Columns"))});
     return queries;
@@ -84,9 +76,9 @@ Status WriteQueryList(const std::filesystem::path& path, std::string_view root,
     xml::Node list = document.createRoot(root).appendElement("Queries");
     for (const FavoriteQuery& favorite : queries) {
         xml::Node query = list.appendElement("Query");
-        SetStoredText(query.appendElement("Name"), favorite.name);
-        SetStoredText(query.appendElement("xPath"), favorite.xPath);
-        SetStoredText(query.appendElement("Columns"), favorite.columns);
+        AppendValue(query, "Name", favorite.name);
+        AppendValue(query, "xPath", favorite.xPath);
+        AppendValue(query, "Columns", favorite.columns);
     }
     return document.save(path);
 }

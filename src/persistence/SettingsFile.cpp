@@ -1,45 +1,18 @@
 #include "persistence/SettingsFile.h"
 
 #include "common/Text.h"
-
 #include "persistence/OwnFile.h"
+#include "persistence/StoredElements.h"
 #include "persistence/StoredText.h"
-#include "query/QueryRun.h"
-#include "query/XPath.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace quintarel {
 namespace {
 
-// The text of the first node the path selects from the document, or nothing when there is none.
-std::optional<std::string> ValueAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
-    auto compiled = xml::XPathExpression::Compile(path);
-    if (!compiled)
-        return std::nullopt;
-    auto node = evaluator.selectFirst(*compiled, document.documentNode());
-    if (!node || !*node)
-        return std::nullopt;
-    return StoredText(*node);
-}
-
-std::optional<int> IntegerAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
-    auto text = ValueAt(evaluator, document, path);
+std::optional<int> IntegerAt(const xml::Document& document, std::string_view name) {
+    const std::optional<std::string> text = RootValue(document, "Settings", name);
     return text ? ReadInteger(*text) : std::nullopt;
-}
-
-std::vector<xml::Node> NodesAt(xml::XPathEvaluator& evaluator, const xml::Document& document, const char* path) {
-    auto compiled = xml::XPathExpression::Compile(path);
-    if (!compiled)
-        return {};
-    auto nodes = evaluator.selectAll(*compiled, document.documentNode());
-    return nodes ? std::move(nodes).value() : std::vector<xml::Node>();
-}
-
-void AppendValue(xml::Node parent, const char* name, const std::string& text) {
-    SetStoredText(parent.appendElement(name), text);
 }
 
 } // namespace
@@ -72,24 +45,23 @@ Expected<std::optional<Settings>> ReadSettings(const std::filesystem::path& path
         return std::optional<Settings>();
     const xml::Document& document = **parsed;
     Settings settings;
-    xml::XPathEvaluator evaluator(document);
-    settings.pageControlHeight = IntegerAt(evaluator, document, "Settings/PageControlHeight");
-    settings.windowState = IntegerAt(evaluator, document, "Settings/WindowState").value_or(0);
+    settings.pageControlHeight = IntegerAt(document, "PageControlHeight");
+    settings.windowState = IntegerAt(document, "WindowState").value_or(0);
     if (settings.windowState < 0 || settings.windowState > 2)
         settings.windowState = 0;
-    settings.width = IntegerAt(evaluator, document, "Settings/MainWidth").value_or(800);
-    settings.height = IntegerAt(evaluator, document, "Settings/MainHeight").value_or(600);
-    settings.top = IntegerAt(evaluator, document, "Settings/MainTop");
-    settings.left = IntegerAt(evaluator, document, "Settings/MainLeft");
-    for (xml::Node file : NodesAt(evaluator, document, "//Files/File")) {
+    settings.width = IntegerAt(document, "MainWidth").value_or(800);
+    settings.height = IntegerAt(document, "MainHeight").value_or(600);
+    settings.top = IntegerAt(document, "MainTop");
+    settings.left = IntegerAt(document, "MainLeft");
+    for (xml::Node file : ElementsNamed(document.documentNode(), "File", "Files")) {
         xml::Node checked = file.attribute("Checked");
         settings.files.push_back(
             {StoredText(file), ReadChecked(checked ? std::optional(checked.text()) : std::nullopt)});
     }
-    settings.xPath = ValueAt(evaluator, document, "Settings/xPath").value_or("");
-    settings.lastDir = ValueAt(evaluator, document, "Settings/LastDir").value_or("");
-    for (xml::Node column : NodesAt(evaluator, document, "//Columns/Column"))
-        settings.columns.push_back({StoredText(column.childElement("Name")), StoredText(column.childElement("xPath"))});
+    settings.xPath = RootValue(document, "Settings", "xPath").value_or("");
+    settings.lastDir = RootValue(document, "Settings", "LastDir").value_or("");
+    for (xml::Node column : ElementsNamed(document.documentNode(), "Column", "Columns"))
+        settings.columns.push_back(ReadColumn(column));
     return std::optional<Settings>(std::move(settings));
 }
 
@@ -111,11 +83,8 @@ Status WriteSettings(const std::filesystem::path& path, const Settings& settings
     AppendValue(root, "xPath", settings.xPath);
     AppendValue(root, "LastDir", settings.lastDir);
     xml::Node columns = root.appendElement("Columns");
-    for (const QueryColumn& column : settings.columns) {
-        xml::Node entry = columns.appendElement("Column");
-        AppendValue(entry, "Name", column.name);
-        AppendValue(entry, "xPath", column.xpath);
-    }
+    for (const QueryColumn& column : settings.columns)
+        AppendColumn(columns, column);
     return document.save(path);
 }
 

@@ -36,11 +36,13 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
     UpdateFavoriteButtons();
 }
 
-TfrmFavorites::~TfrmFavorites() {
+TfrmFavorites::~TfrmFavorites() = default;
+
+void TfrmFavorites::save() {
     if (const Status written = WriteFavorites(file_, queries_); !written)
-        ui::MessageBoxes::showError(
-            nullptr, tr("Cannot write \"%1\". %2")
-                         .arg(QString::fromStdString(file_.string()), QString::fromStdString(written.error().message)));
+        ui::MessageBoxes::showError(parentWidget(), tr("Cannot write \"%1\". %2")
+                                                        .arg(QString::fromStdString(file_.string()),
+                                                             QString::fromStdString(written.error().message)));
 }
 
 void TfrmFavorites::appendRow(const FavoriteQuery& query) {
@@ -53,6 +55,7 @@ int TfrmFavorites::AddFavorite(const std::string& name, const std::string& xPath
     for (const FavoriteQuery& query : queries_)
         names.push_back(query.name);
     appendRow({UniqueFavoriteName(names, name), xPath, columnsFragment});
+    save();
     return static_cast<int>(queries_.size()) - 1;
 }
 
@@ -106,6 +109,7 @@ void TfrmFavorites::btnDeleteClick() {
     delete ui->lvQueries->takeTopLevelItem(index);
     renumber();
     showDetails();
+    save();
 }
 
 void TfrmFavorites::renumber() {

@@ -14,13 +14,15 @@ class TfrmFavorites;
 namespace quintarel {
 
 // The saved queries: read from Favorites.xml when the window is created, held while the program
-// runs, and written back when it is destroyed.
+// runs, and written back whenever they change and when the program ends (save()).
 class TfrmFavorites : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmFavorites(std::filesystem::path favoritesFile, QWidget* parent = nullptr);
     ~TfrmFavorites() override;
 
+    // Writes the list to the favorites file; a failure is told in the standard error box.
+    void save();
     // Appends a query under a name made unique among the present ones; returns its 0-based index.
     int AddFavorite(const std::string& name, const std::string& xPath, const std::string& columnsFragment);
     // The selected query's expression and columns fragment, when one is selected.

@@ -45,7 +45,9 @@ int TfrmExport::Execute(ResultGrid grid, bool copyMode) {
     } else if (selected > 1) {
         ui->rbSelected->setChecked(true);
     }
-    return exec();
+    const int result = exec();
+    source_ = {}; // the grid copies the rows before a change while they are shared
+    return result;
 }
 
 TextOptions TfrmExport::options(bool selectedOnly) const {

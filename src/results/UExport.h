@@ -14,10 +14,10 @@ class TfrmExport;
 
 namespace quintarel {
 
-// The rows of the result grid as the export dialog works on them: the table in display order and
-// which of its rows are selected.
+// The rows of the result grid as the export dialog works on them: a snapshot of the table in
+// display order, which the grid's later changes leave alone, and which of its rows are selected.
 struct ResultGrid {
-    const ResultTable* table = nullptr;
+    std::shared_ptr<const ResultTable> table;
     std::vector<bool> selected; // per row in display order
 };
 
@@ -29,7 +29,8 @@ public:
     explicit TfrmExport(QWidget* parent = nullptr);
     ~TfrmExport() override;
 
-    // Prepares the dialog for the grid and shows it modally. Without a table: the cancel result at once.
+    // Prepares the dialog for the grid and shows it modally; lets go of the rows when it closes.
+    // Without a table: the cancel result at once.
     int Execute(ResultGrid grid, bool copyMode);
 
     // The text for the dialog's current choices.

@@ -33,7 +33,7 @@ bool IsKeyC(const QKeyEvent* event) {
 } // namespace
 
 TfrmResult::TfrmResult(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmResult>()), model_(new ResultTableModel(table_, this)) {
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmResult>()), model_(new ResultTableModel(this)) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     ui->lvResult->setModel(model_);
@@ -60,27 +60,25 @@ TfrmResult::TfrmResult(QWidget* parent)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TfrmResult::~TfrmResult() {
-    // The grid's model reads table_, which goes before the child widgets do.
-    ui->lvResult->setModel(nullptr);
-    delete model_;
-}
+TfrmResult::~TfrmResult() = default;
 
 void TfrmResult::adopt(ResultTable table, const RunReport& report) {
-    model_->beginChange();
-    table_ = std::move(table);
-    model_->endChange();
+    model_->adopt(std::move(table));
     applyColumnWidths();
     skipped_ = report.skipped;
     sources_ = report.sources;
 }
 
+const ResultTable& TfrmResult::table() const {
+    return model_->table();
+}
+
 ResultGrid TfrmResult::grid() const {
-    return ResultGrid{&table_, selectedRows()};
+    return ResultGrid{model_->snapshot(), selectedRows()};
 }
 
 std::vector<bool> TfrmResult::selectedRows() const {
-    std::vector<bool> selected(table_.rowCount(), false);
+    std::vector<bool> selected(table().rowCount(), false);
     for (const QItemSelectionRange& range : ui->lvResult->selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
             selected[static_cast<std::size_t>(row)] = true;
@@ -99,8 +97,8 @@ void TfrmResult::showEvent(QShowEvent* event) {
 }
 
 void TfrmResult::FormShow() {
-    const bool hasRows = table_.rowCount() > 0;
-    ui->lblTotal->setText(QString::number(table_.rowCount()));
+    const bool hasRows = table().rowCount() > 0;
+    ui->lblTotal->setText(QString::number(table().rowCount()));
     ResetSortState();
     ui->btnExport->setEnabled(hasRows);
     ui->btnCopy->setEnabled(hasRows);
@@ -126,7 +124,7 @@ void TfrmResult::lvResultColumnClick(int section) {
     }
     const bool ascending = SortDirections[static_cast<std::size_t>(section)] > 0;
     reorderRows([&](std::vector<bool>* selected) {
-        table_.sortByGridColumn(static_cast<std::size_t>(section), ascending, selected);
+        model_->sortByGridColumn(static_cast<std::size_t>(section), ascending, selected);
     });
     QHeaderView* header = ui->lvResult->horizontalHeader();
     header->setSortIndicatorShown(true);
@@ -139,8 +137,8 @@ void TfrmResult::btnDeleteDuplicatesClick() {
                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
         return;
-    reorderRows([this](std::vector<bool>* selected) { table_.removeDuplicates(selected); });
-    ui->lblTotal->setText(QString::number(table_.rowCount()));
+    reorderRows([this](std::vector<bool>* selected) { model_->removeDuplicates(selected); });
+    ui->lblTotal->setText(QString::number(table().rowCount()));
     // The rows are now in the order of all their cells, which no header claims.
     ui->lvResult->horizontalHeader()->setSortIndicatorShown(false);
 }
@@ -148,9 +146,7 @@ void TfrmResult::btnDeleteDuplicatesClick() {
 void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& change) {
     ui::WaitCursor wait;
     std::vector<bool> selected = selectedRows();
-    model_->beginChange();
     change(&selected);
-    model_->endChange();
     // The selected rows stay selected at their new places, in runs of neighbouring rows.
     QItemSelection selection;
     for (std::size_t row = 0; row < selected.size(); ++row) {
@@ -168,10 +164,10 @@ void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& chan
 }
 
 void TfrmResult::CopyRows(bool selectedOnly) {
-    TextOptions options = AllQueryColumns(table_);
+    TextOptions options = AllQueryColumns(table());
     if (selectedOnly)
         options.selectedRow = selectedRows();
-    const std::string copied = BuildText(table_, options);
+    const std::string copied = BuildText(table(), options);
     QGuiApplication::clipboard()->setText(QString::fromUtf8(copied.data(), static_cast<qsizetype>(copied.size())));
 }
 

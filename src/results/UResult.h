@@ -31,8 +31,9 @@ public:
     // Takes over a run's rows; the sources it skipped are offered under the grid.
     void adopt(ResultTable table, const RunReport& report);
 
-    const ResultTable& table() const { return table_; }
-    // The grid as the export dialog takes it: the table and which rows are selected.
+    // The rows as the grid shows them; valid until the next change.
+    const ResultTable& table() const;
+    // The grid as the export dialog takes it: the rows as they stand and which are selected.
     ResultGrid grid() const;
 
     // Copies the query cells of the selected rows (all rows when none is selected) to the clipboard.
@@ -56,7 +57,6 @@ private:
     std::vector<bool> selectedRows() const;
 
     std::unique_ptr<Ui::TfrmResult> ui;
-    ResultTable table_;
     ResultTableModel* model_;
     TfrmExport* export_ = nullptr;
     std::vector<int> SortDirections;

@@ -22,6 +22,12 @@ namespace {
 const QList<ui::FileFilter> kOpenFilters{
     {"All files (*.*)", "*"}, {"XML files (*.xml)", "*.xml"}, {"Microsoft reports (*.rdl)", "*.rdl"}};
 
+void SetBold(QWidget* widget, bool bold) {
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
 } // namespace
 
 FileListPage::FileListPage(QWidget* window, const FileListControls& controls, QWidget* dropTarget)
@@ -36,6 +42,10 @@ FileListPage::FileListPage(QWidget* window, const FileListControls& controls, QW
     connect(controls_.files, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
     connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
     ui::OnDoubleClick(controls_.list, [this] { emit previewRequested(); });
+    connect(controls_.list, &QTreeWidget::itemSelectionChanged, this, &FileListPage::changed);
+    connect(controls_.list->model(), &QAbstractItemModel::rowsInserted, this, &FileListPage::changed);
+    connect(controls_.list->model(), &QAbstractItemModel::rowsRemoved, this, &FileListPage::changed);
+    connect(controls_.list->model(), &QAbstractItemModel::modelReset, this, &FileListPage::changed);
     controls_.list->installEventFilter(this);
     dropTarget_->setAcceptDrops(true);
     dropTarget_->installEventFilter(this);
@@ -59,7 +69,6 @@ void FileListPage::addAndPreview(const QStringList& chosen) {
     AddFiles(chosen);
     if (controls_.list->topLevelItemCount() > 0)
         controls_.list->topLevelItem(0)->setSelected(true);
-    emit changed();
     emit previewRequested();
 }
 
@@ -116,21 +125,59 @@ void FileListPage::AddFromOutside(const QStringList& paths) {
         addAndPreview(chosen);
 }
 
-int FileListPage::AppendRestored(const QString& path, bool checked) {
-    auto modified = FileTimeText(path.toStdString(), TimeSeparator());
-    if (!modified)
-        return controls_.list->topLevelItemCount(); // gone since the last run: dropped for good
-    auto* item = new QTreeWidgetItem({QString(), path, QString::fromStdString(*modified)});
-    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    controls_.list->addTopLevelItem(item);
-    return controls_.list->topLevelItemCount();
+SourceChoice FileListPage::sourceChoice() const {
+    return controls_.clipboard->isChecked() ? SourceChoice::Clipboard : SourceChoice::Files;
+}
+
+std::vector<QuerySource> FileListPage::sources() const {
+    std::vector<QuerySource> files;
+    for (int i = 0; i < controls_.list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* file = controls_.list->topLevelItem(i);
+        files.push_back({file->text(1).toStdString(), file->checkState(0) == Qt::Checked});
+    }
+    return files;
+}
+
+void FileListPage::setSources(const std::vector<QuerySource>& files) {
+    controls_.list->clear();
+    const char separator = TimeSeparator();
+    for (const QuerySource& file : files) {
+        const QString path = QString::fromStdString(file.path);
+        auto modified = FileTimeText(file.path, separator);
+        if (!modified)
+            continue;
+        auto* item = new QTreeWidgetItem({QString(), path, QString::fromStdString(*modified)});
+        item->setCheckState(0, file.checked ? Qt::Checked : Qt::Unchecked);
+        controls_.list->addTopLevelItem(item);
+        if (controls_.list->topLevelItemCount() == 1) {
+            item->setSelected(true);
+            emit previewRequested();
+        }
+    }
+}
+
+void FileListPage::updateControlStates() {
+    const bool files = controls_.files->isChecked();
+    const bool fileSelected = !controls_.list->selectedItems().isEmpty();
+    const bool haveFiles = controls_.list->topLevelItemCount() > 0;
+    controls_.addFile->setEnabled(files);
+    controls_.deleteFile->setEnabled(files && fileSelected);
+    controls_.selectAll->setEnabled(files && haveFiles);
+    controls_.unselectAll->setEnabled(files && haveFiles);
+    controls_.invert->setEnabled(files && haveFiles);
+    controls_.list->setEnabled(files);
+    controls_.mask->setEnabled(files);
+    controls_.showCheckedOnly->setEnabled(files);
+    controls_.checkSelected->setEnabled(fileSelected);
+    controls_.uncheckSelected->setEnabled(fileSelected);
+    SetBold(controls_.files, files);
+    SetBold(controls_.clipboard, !files);
 }
 
 void FileListPage::ADeleteFileExecute() {
     for (int i = controls_.list->topLevelItemCount() - 1; i >= 0; --i)
         if (controls_.list->topLevelItem(i)->isSelected())
             delete controls_.list->takeTopLevelItem(i);
-    emit changed();
 }
 
 void FileListPage::setCheckMarks(bool selectedOnly, Qt::CheckState state) {

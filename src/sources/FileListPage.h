@@ -1,8 +1,12 @@
 #pragma once
 
+#include "query/Query.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QAction;
 class QRadioButton;
@@ -23,9 +27,12 @@ struct FileListControls {
     QAction* invert;
     QAction* checkSelected;
     QAction* uncheckSelected;
+    QWidget* mask;            // follows the source choice, as the list does
+    QWidget* showCheckedOnly; // likewise
 };
 
-// The source choice and the file list: adding through the open dialog, removing, checking.
+// The source choice and the file list: adding through the open dialog, removing, checking, and
+// which of the page's controls are enabled.
 class FileListPage : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +48,15 @@ public:
     // a folder stands for its XML files at any depth, in sorted order, and one without any is told.
     void AddFromOutside(const QStringList& paths);
 
-    // Appends an entry restored from the settings (no number); returns the number of entries now.
-    int AppendRestored(const QString& path, bool checked);
+    // The source choice and the listed files in list order, with their check marks.
+    SourceChoice sourceChoice() const;
+    std::vector<QuerySource> sources() const;
+    // Lists these files (restored from the settings: no numbers) in place of the present ones; a file
+    // that is gone since is dropped for good. The first entry, once listed, is selected and previewed.
+    void setSources(const std::vector<QuerySource>& files);
+
+    // Enables the page's actions and controls for the source choice, the list and its selection.
+    void updateControlStates();
 
     QString lastDir() const { return lastDir_; }
     void setLastDir(const QString& folder) { lastDir_ = folder; }

@@ -3,7 +3,9 @@
 #include "ui/MessageBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -177,6 +179,31 @@ private slots:
         QCOMPARE(addedColumn.count(), 1);
         QCOMPARE(deletedColumn.count(), 1);
         QCOMPARE(columns->topLevelItemCount(), 1);
+    }
+
+    void onlyTheWindowsOwnWidgetsRouteTheKeys() {
+        QSignalSpy addedFile(action("AAddFile"), &QAction::triggered);
+        QSignalSpy deletedFile(action("ADeleteFile"), &QAction::triggered);
+        addFile("a.xml")->setSelected(true);
+        // A widget the window gains after it was built routes the key as well.
+        auto* later = new QLineEdit(find<QWidget>("tsFile"));
+        later->show();
+        later->setFocus();
+        Dialogs::setNextOpenFileNames({});
+        QTest::keyClick(later, Qt::Key_Insert);
+        QCOMPARE(addedFile.count(), 1);
+
+        // The result window is a window of its own, though the main window owns it.
+        auto* result = windows_->frmResult.get();
+        result->show();
+        QVERIFY(QTest::qWaitForWindowActive(result));
+        auto* grid = result->findChild<QTableView*>("lvResult");
+        grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(deletedFile.count(), 0);
+        QCOMPARE(find<QTreeWidget>("lvFiles")->topLevelItemCount(), 1);
+        result->hide();
     }
 
     void pageChangeHidesTheFloatingLists() {

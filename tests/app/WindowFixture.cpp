@@ -2,6 +2,8 @@
 
 #include "ui/MessageBoxes.h"
 
+#include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QTimer>
 
@@ -15,10 +17,22 @@ void WindowFixture::openWindows(const std::filesystem::path& scratchFile) {
     if (!scratchFile.empty())
         files.scratch = scratchFile;
     windows_ = std::make_unique<AppWindows>(files);
+    runModelsUnderTesters();
     main()->show();
     if (!QTest::qWaitForWindowExposed(main()))
         qFatal("the main window did not appear");
     toldAtStart_ = ui::MessageBoxes::takeLastShown();
+}
+
+void WindowFixture::runModelsUnderTesters() {
+    for (const QAbstractItemView* view : main()->findChildren<QAbstractItemView*>()) { // the dialogs' too
+        QAbstractItemModel* model = view->model();
+        if (model->parent() == nullptr)
+            continue; // the shared empty model of a view without one
+        auto* tester = new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // Gone before the view's children: a list's model empties itself as it goes, asking its view.
+        QObject::connect(view, &QObject::destroyed, tester, [tester] { delete tester; });
+    }
 }
 
 bool WindowFixture::WhileModal(QDialog* dialog, const std::function<void()>& act, const std::function<void()>& start) {

@@ -21,6 +21,9 @@ protected:
     // Call from the test's init() and cleanup() slots.
     void openWindows(const std::filesystem::path& scratchFile = {});
     void closeWindows();
+    // Puts every model of the windows' item views under a tester that fails the test on a broken
+    // rule; each tester goes with its view.
+    void runModelsUnderTesters();
 
     TfrmMain* main() const { return windows_->frmMain.get(); }
     template <typename T> T* find(const char* name) const {

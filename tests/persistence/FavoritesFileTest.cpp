@@ -23,6 +23,11 @@ TEST(FavoritesFileTest, ColumnsFragmentEscapesAndReadsBack) {
     auto loose = ReadColumnsFragment("<x><Column><xPath>p</xPath></Column></x>");
     ASSERT_EQ(loose.size(), 1u);
     EXPECT_EQ(loose[0].name, "");
+    // Nested and later columns come in document order.
+    auto nested = ReadColumnsFragment("<x><Column><Name>a</Name><y><Column><Name>b</Name></Column></y></Column>"
+                                      "<Column><Name>c</Name></Column></x>");
+    ASSERT_EQ(nested.size(), 3u);
+    EXPECT_EQ(nested[0].name + nested[1].name + nested[2].name, "abc");
 }
 
 TEST(FavoritesFileTest, RoundTripsWithTheFragmentEscapedTwice) {

@@ -46,6 +46,14 @@ private:
                 contents << QString::fromStdString(quintarel::test::ReadFile(entry.path()));
         return contents;
     }
+    // The names Favorites.xml holds now.
+    QStringList storedFavorites() const {
+        QStringList names;
+        const auto read = quintarel::ReadFavorites(folder_->path() / "Favorites.xml");
+        for (const auto& query : read ? *read : std::vector<quintarel::FavoriteQuery>())
+            names << QString::fromStdString(query.name);
+        return names;
+    }
     void addFavorite(const std::optional<QString>& name) {
         Dialogs::setNextInputText(name);
         action("AAddToFavorites")->trigger();
@@ -257,13 +265,20 @@ private slots:
             [&] { action("AShowFavorites")->trigger(); }));
         QCOMPARE(texts(queries(), 1), QStringList({"One", "Three"}));
         QCOMPARE(texts(queries(), 0), QStringList({"1", "2"}));
+        QCOMPARE(storedFavorites(), QStringList({"One", "Three"})); // on disk at once
         addFavorite("Four");
         QCOMPARE(texts(queries(), 0), QStringList({"1", "2", "3"}));
     }
 
     void favoritesLiveInTheirFileBetweenRuns() {
+        // The program's end writes the list even when nothing changed.
+        QVERIFY(!std::filesystem::exists(folder_->path() / "Favorites.xml"));
+        restart();
+        QVERIFY(std::filesystem::exists(folder_->path() / "Favorites.xml"));
+
         find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"C", "x &amp; <y>"}));
         addFavorite("Kept");
+        QCOMPARE(storedFavorites(), QStringList({"Kept"})); // on disk while the window lives on
         restart();
         QCOMPARE(texts(queries(), 1), QStringList({"Kept"}));
         QVERIFY(queries()->topLevelItem(0)->isSelected()); // the first row is selected at start

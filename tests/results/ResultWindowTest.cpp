@@ -137,11 +137,16 @@ private slots:
     void sortAndDuplicatesKeepTheSelection() {
         showRows({"c|1", "a|2", "b|3", "a|2", "d|4"});
         selectRows({0, 3});
+        const quintarel::ResultGrid before = result()->grid(); // what an export would hold
         clickHeader(1);
         QCOMPARE(selectedRows(), QStringList({"4,a,2", "1,c,1"}));
         QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard(), QString("a\t2\t\r\nc\t1\t\r\n"));
         QVERIFY(grid()->horizontalHeader()->isSortIndicatorShown());
+        // A snapshot keeps the rows as they were when it was taken.
+        QCOMPARE(before.table->cell(0, 0), std::string_view("c"));
+        QCOMPARE(before.table->rowCount(), std::size_t(5));
+        QCOMPARE(before.selected, std::vector<bool>({true, false, false, true, false}));
 
         // The selected "a|2" goes as a duplicate; the one that stays takes its place in the selection.
         MessageBoxes::setNextAnswer(QMessageBox::Ok);
