@@ -109,11 +109,7 @@ XPathStatus NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::
         node.appendText(out);
         return {};
     }
-    auto first = evaluator.selectFirst(*xpath, node);
-    if (!first)
-        return std::move(first).error();
-    first->appendText(out);
-    return {};
+    return evaluator.appendValue(*xpath, node, out);
 }
 
 namespace {

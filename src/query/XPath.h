@@ -15,6 +15,7 @@
 
 struct _xmlXPathCompExpr;
 struct _xmlXPathContext;
+struct _xmlXPathObject;
 struct _xmlDoc;
 
 namespace quintarel::xml {
@@ -68,9 +69,20 @@ public:
     Expected<std::vector<Node>, XPathError> selectAll(const XPathExpression& expression, Node context);
     // The first selected node in document order, or an empty node when there is none.
     Expected<Node, XPathError> selectFirst(const XPathExpression& expression, Node context);
+    // Appends to `out` the text of the first node the expression selects from `context` (nothing
+    // when there is none) or, when it yields a string, number or boolean, that value as XPath's
+    // string() writes it. An error when the library rejects the evaluation.
+    XPathStatus appendValue(const XPathExpression& expression, Node context, std::string& out);
 
 private:
-    template <typename Visit> XPathStatus evaluate(const XPathExpression& expression, Node context, Visit&& visit);
+    struct ResultDeleter {
+        void operator()(_xmlXPathObject* result) const;
+    };
+    using Result = std::unique_ptr<_xmlXPathObject, ResultDeleter>;
+    // The library's result, never null; an error when the evaluation fails or is cancelled.
+    Expected<Result, XPathError> evaluate(const XPathExpression& expression, Node context);
+    // The same, and an error when the result is not a node-set.
+    Expected<Result, XPathError> evaluateNodes(const XPathExpression& expression, Node context);
 
     struct Interrupt {
         _xmlXPathContext* context;
