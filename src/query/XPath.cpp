@@ -1,6 +1,8 @@
 #include "query/XPath.h"
 
 #include "query/ChildAxisSpelling.h"
+#include "query/ExtensionFunctions.h"
+#include "query/XPathExtensions.h"
 #include "query/XPathNumber.h"
 #include "query/XmlLibrary.h"
 
@@ -112,6 +114,7 @@ Expected<XPathExpression, XPathError> XPathExpression::Compile(std::string text)
         return std::move(check).error();
     expression.prefixes_ = std::move(check->prefixes);
     expression.staysInside_ = check->staysInside;
+    expression.callsPrefixedFunctions_ = check->callsPrefixedFunctions;
     expression.simplePath_ = ParseSimplePath(text);
     expression.text_ = std::move(text);
     return expression;
@@ -122,12 +125,15 @@ XPathEvaluator::XPathEvaluator(const Document& document) : XPathEvaluator(docume
 XPathEvaluator::XPathEvaluator(_xmlDoc* document) {
     detail::EnsureLibraryReady();
     context_ = xmlXPathNewContext(document);
-    if (context_ != nullptr)
+    if (context_ != nullptr) {
         xmlXPathContextSetCache(context_, 1, -1, 0);
+        extensions_ = std::make_unique<detail::XPathExtensions>(context_);
+    }
 }
 
 XPathEvaluator::~XPathEvaluator() {
     interrupt_.reset();
+    extensions_.reset();
     if (context_ != nullptr)
         xmlXPathFreeContext(context_);
 }
@@ -161,10 +167,13 @@ Expected<XPathEvaluator::Result, XPathError> XPathEvaluator::evaluate(const XPat
     if (stop_.stop_requested())
         return XPathError{kCancelled, std::nullopt, expression.text(), Error::Kind::Cancelled};
     detail::ErrorCapture capture;
+    (void)detail::TakeFunctionFailure();
     context_->node = context.raw();
     Result result(xmlXPathCompiledEval(expression.raw(), context_));
     if (stop_.stop_requested())
         return XPathError{kCancelled, std::nullopt, expression.text(), Error::Kind::Cancelled};
+    if (auto failure = detail::TakeFunctionFailure())
+        return XPathError{std::move(*failure), std::nullopt, expression.text(), Error::Kind::Evaluation};
     if (!result || capture.hasError())
         return XPathError{capture.hasError() ? EvaluationMessage(capture) : "Invalid expression", std::nullopt,
                           expression.text(), Error::Kind::Evaluation};
@@ -207,6 +216,15 @@ XPathStatus XPathEvaluator::appendValue(const XPathExpression& expression, Node 
         Node(FirstOnPath(context.raw(), *expression.simplePath(), 0)).appendText(out);
         return {};
     }
+    // What functions build for this value is let go once it is written out.
+    struct Release {
+        detail::XPathExtensions* extensions;
+        detail::XPathExtensions::Mark mark;
+        ~Release() {
+            if (extensions != nullptr)
+                extensions->releaseSince(mark);
+        }
+    } release{extensions_.get(), extensions_ ? extensions_->mark() : detail::XPathExtensions::Mark{}};
     auto result = evaluate(expression, context);
     if (!result)
         return std::move(result).error();

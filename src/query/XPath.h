@@ -20,6 +20,10 @@ struct _xmlDoc;
 
 namespace quintarel::xml {
 
+namespace detail {
+class XPathExtensions;
+}
+
 // An XPath 1.0 expression compiled once, to be evaluated against any number of documents and nodes.
 class XPathExpression {
 public:
@@ -33,6 +37,8 @@ public:
     const std::vector<PrefixUse>& prefixes() const { return prefixes_; }
     // Whether evaluating it from a node can only reach that node's subtree.
     bool staysInside() const { return staysInside_; }
+    // Whether it calls a function through a namespace prefix (str:, math:, ...).
+    bool callsPrefixedFunctions() const { return callsPrefixedFunctions_; }
 
     _xmlXPathCompExpr* raw() const { return compiled_.get(); }
     // Set when the expression is a simple path that can be walked directly.
@@ -47,9 +53,12 @@ private:
     std::vector<PrefixUse> prefixes_;
     std::optional<std::vector<SimpleStep>> simplePath_;
     bool staysInside_ = true;
+    bool callsPrefixedFunctions_ = false;
 };
 
-// Evaluates compiled expressions over one document, with namespace prefixes bound as told.
+// Evaluates compiled expressions over one document, with namespace prefixes bound as told. Beyond
+// XPath 1.0's functions it offers those of FunctionSignatures.h, the modules' prefixes bound to
+// their namespaces until bindPrefix binds them otherwise.
 class XPathEvaluator {
 public:
     explicit XPathEvaluator(const Document& document);
@@ -89,6 +98,7 @@ private:
         void operator()() const;
     };
     _xmlXPathContext* context_ = nullptr;
+    std::unique_ptr<detail::XPathExtensions> extensions_;
     std::stop_token stop_;
     std::optional<std::stop_callback<Interrupt>> interrupt_; // gone before the context is freed
 };

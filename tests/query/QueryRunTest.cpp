@@ -467,6 +467,42 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
     }
 }
 
+TEST(QueryRunTest, DocumentUriNamesTheSource) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"Source", "document-uri(/)"}, {"Row", "document-uri(.)"}};
+    const std::string path = folder.write("a b.xml", "<r><i/></r>").string();
+    query.files = {{path, true}};
+    for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
+        ResultTable table;
+        RunReport report = RunQuery(query, table, nullptr, RunOptions{1, streaming});
+        ASSERT_FALSE(report.error) << report.error->describe();
+        EXPECT_EQ(test::RowsOf(table), (Rows{{"1", path, path}}));
+        query.source = SourceChoice::Clipboard;
+        query.scratchFilePath = path;
+        report = RunQuery(query, table, nullptr, RunOptions{1, streaming});
+        ASSERT_FALSE(report.error) << report.error->describe();
+        EXPECT_EQ(test::RowsOf(table), (Rows{{"1", "Clipboard", "Clipboard"}}));
+        query.source = SourceChoice::Files;
+    }
+}
+
+TEST(QueryRunTest, ADocumentsOwnPrefixWinsOverAFunctionModules) {
+    const std::string own = "<r xmlns:str='urn:s'><str:x>own</str:x></r>";
+    auto outcome = RunOver({own}, "//str:x", {{"x", "."}});
+    ASSERT_FALSE(outcome.report.error) << outcome.report.error->describe();
+    EXPECT_EQ(outcome.rows, (Rows{{"1", "own"}}));
+
+    outcome = RunOver({own}, "/r", {{"padded", "str:padding(2, '-')"}});
+    ASSERT_TRUE(outcome.report.error);
+    EXPECT_EQ(outcome.report.error->message, "Unregistered function");
+
+    outcome = RunOver({"<r/>"}, "/r", {{"padded", "str:padding(2, '-')"}});
+    ASSERT_FALSE(outcome.report.error) << outcome.report.error->describe();
+    EXPECT_EQ(outcome.rows, (Rows{{"1", "--"}}));
+}
+
 TEST(QueryRunTest, ParallelRunsMatchTheSequentialRun) {
     TempDir folder;
     Query query;
