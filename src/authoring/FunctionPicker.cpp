@@ -19,8 +19,11 @@ FunctionPicker::FunctionPicker(QTreeWidget* tree, QPushButton* button, QPlainTex
     tree_->clear();
     for (const FunctionGroup& group : FunctionGroups()) {
         auto* groupItem = new QTreeWidgetItem(tree_, {QString::fromStdString(group.caption)});
-        for (const std::string& function : group.functions)
-            new QTreeWidgetItem(groupItem, {QString::fromStdString(function)});
+        for (std::size_t i = 0; i < group.functions.size(); ++i) {
+            auto* item = new QTreeWidgetItem(groupItem, {QString::fromStdString(group.functions[i])});
+            if (i < group.descriptions.size())
+                item->setToolTip(0, QString::fromStdString(group.descriptions[i]));
+        }
     }
     tree_->expandAll();
     tree_->setCurrentItem(tree_->topLevelItem(0));

@@ -19,6 +19,7 @@ namespace {
 // lacks it: matches nothing, so that another source may still declare it.
 constexpr const char* kUnboundPrefixUri = "urn:x-quintarel:undeclared-prefix";
 constexpr const char* kUndefinedPrefix = "Undefined namespace prefix";
+constexpr const char* kClipboardSourceName = "Clipboard";
 
 bool Declares(const QueryDocument& source, const std::string& prefix) {
     for (const auto& declaration : source.prefixes)
@@ -109,11 +110,7 @@ XPathStatus NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::
         node.appendText(out);
         return {};
     }
-    auto first = evaluator.selectFirst(*xpath, node);
-    if (!first)
-        return std::move(first).error();
-    first->appendText(out);
-    return {};
+    return evaluator.appendValue(*xpath, node, out);
 }
 
 namespace {
@@ -193,12 +190,17 @@ struct RunPlan {
     std::optional<xml::RowPattern> stream; // set when the query allows streaming
     bool streamEverySource;                // also the small ones
     xml::Decoding decoding;
+    bool fromClipboard; // the scratch file, named after the clipboard
     RunControl* control;
     const RunOptions& options;
 
     void reach(RunStage stage, std::size_t source) const {
         if (options.faultHook)
             options.faultHook(stage, source);
+    }
+    // What document-uri() gives for the source's nodes.
+    std::string sourceName(const std::string& path) const {
+        return fromClipboard ? std::string(kClipboardSourceName) : path;
     }
     ResultTable emptyTable() const {
         ResultTable table;
@@ -213,12 +215,13 @@ bool Cancelled(const RunControl* control) {
 }
 
 // The query can be answered row by row while reading when the rows are a plain path and no column
-// looks outside its row (and no prefix needs a document's declarations).
+// looks outside its row (and no prefix needs a document's declarations, which may rebind even the
+// prefixes of function modules).
 std::optional<xml::RowPattern> StreamPattern(const CompiledQuery& query) {
-    if (!query.prefixUses().empty())
+    if (!query.prefixUses().empty() || query.rows.callsPrefixedFunctions())
         return std::nullopt;
     for (const auto& column : query.columns)
-        if (column && !column->staysInside())
+        if (column && (!column->staysInside() || column->callsPrefixedFunctions()))
             return std::nullopt;
     return xml::RowPattern::Compile(query.rows.text());
 }
@@ -228,7 +231,7 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
     outcome.rows = plan.emptyTable();
     const xml::ReadControl read = plan.control != nullptr ? plan.control->readControl() : xml::ReadControl{};
     auto streamed = xml::StreamRows(
-        path, plan.decoding, *plan.stream,
+        path, plan.sourceName(path), plan.decoding, *plan.stream,
         [&](xml::XPathEvaluator& evaluator, xml::Node row) {
             if (Cancelled(plan.control))
                 return !(outcome.cancelled = true);
@@ -265,6 +268,7 @@ SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
             outcome.skipped = SkippedSource{path, document.error().describe()};
         return outcome;
     }
+    document->document.setSourceName(plan.sourceName(path));
     NoteDeclaredPrefixes(plan.query, *document, outcome.declaredPrefixes);
     auto evaluated = EvaluateDocument(plan.query, *document, outcome.rows, plan.control);
     if (!evaluated)
@@ -460,6 +464,7 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
                        options.streaming != RunOptions::Streaming::Never ? StreamPattern(*compiled) : std::nullopt,
                        options.streaming == RunOptions::Streaming::Always,
                        query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration,
+                       query.source == SourceChoice::Clipboard,
                        control,
                        options};
     Merger merger(table, report, control);

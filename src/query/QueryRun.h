@@ -98,7 +98,8 @@ struct CompiledQuery {
 Expected<CompiledQuery, XPathError> CompileQuery(const Query& query);
 
 // Appends to `out` the text of `node`, or of the first node `xpath` selects from it (nothing when
-// there is none); no xpath means the node itself.
+// there is none), or the string, number or boolean `xpath` yields as XPath's string() writes it;
+// no xpath means the node itself.
 XPathStatus NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::XPathExpression* xpath,
                      std::string& out);
 

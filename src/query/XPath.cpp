@@ -1,6 +1,9 @@
 #include "query/XPath.h"
 
 #include "query/ChildAxisSpelling.h"
+#include "query/ExtensionFunctions.h"
+#include "query/XPathExtensions.h"
+#include "query/XPathNumber.h"
 #include "query/XmlLibrary.h"
 
 namespace quintarel::xml {
@@ -10,10 +13,6 @@ constexpr const char* kNotNodes = "Invalid type: the expression does not select 
 constexpr const char* kNestedTooDeeply = "Expression nested too deeply";
 constexpr const char* kOutOfMemory = "Not enough memory";
 constexpr const char* kCancelled = "Cancelled";
-
-struct ObjectDeleter {
-    void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
-};
 
 struct ContextDeleter {
     void operator()(xmlXPathContextPtr context) const { xmlXPathFreeContext(context); }
@@ -115,6 +114,7 @@ Expected<XPathExpression, XPathError> XPathExpression::Compile(std::string text)
         return std::move(check).error();
     expression.prefixes_ = std::move(check->prefixes);
     expression.staysInside_ = check->staysInside;
+    expression.callsPrefixedFunctions_ = check->callsPrefixedFunctions;
     expression.simplePath_ = ParseSimplePath(text);
     expression.text_ = std::move(text);
     return expression;
@@ -125,12 +125,15 @@ XPathEvaluator::XPathEvaluator(const Document& document) : XPathEvaluator(docume
 XPathEvaluator::XPathEvaluator(_xmlDoc* document) {
     detail::EnsureLibraryReady();
     context_ = xmlXPathNewContext(document);
-    if (context_ != nullptr)
+    if (context_ != nullptr) {
         xmlXPathContextSetCache(context_, 1, -1, 0);
+        extensions_ = std::make_unique<detail::XPathExtensions>(context_);
+    }
 }
 
 XPathEvaluator::~XPathEvaluator() {
     interrupt_.reset();
+    extensions_.reset();
     if (context_ != nullptr)
         xmlXPathFreeContext(context_);
 }
@@ -154,50 +157,98 @@ void XPathEvaluator::stopWhen(std::stop_token token) {
         interrupt_.emplace(stop_, Interrupt{context_});
 }
 
-template <typename Visit>
-XPathStatus XPathEvaluator::evaluate(const XPathExpression& expression, Node context, Visit&& visit) {
+void XPathEvaluator::ResultDeleter::operator()(_xmlXPathObject* result) const {
+    xmlXPathFreeObject(result);
+}
+
+Expected<XPathEvaluator::Result, XPathError> XPathEvaluator::evaluate(const XPathExpression& expression, Node context) {
     if (context_ == nullptr)
         return XPathError{kOutOfMemory, std::nullopt, expression.text(), Error::Kind::Memory};
     if (stop_.stop_requested())
         return XPathError{kCancelled, std::nullopt, expression.text(), Error::Kind::Cancelled};
     detail::ErrorCapture capture;
+    (void)detail::TakeFunctionFailure();
     context_->node = context.raw();
-    std::unique_ptr<xmlXPathObject, ObjectDeleter> result(xmlXPathCompiledEval(expression.raw(), context_));
+    Result result(xmlXPathCompiledEval(expression.raw(), context_));
     if (stop_.stop_requested())
         return XPathError{kCancelled, std::nullopt, expression.text(), Error::Kind::Cancelled};
+    if (auto failure = detail::TakeFunctionFailure())
+        return XPathError{std::move(*failure), std::nullopt, expression.text(), Error::Kind::Evaluation};
     if (!result || capture.hasError())
         return XPathError{capture.hasError() ? EvaluationMessage(capture) : "Invalid expression", std::nullopt,
                           expression.text(), Error::Kind::Evaluation};
-    if (result->type != XPATH_NODESET)
+    return result;
+}
+
+Expected<XPathEvaluator::Result, XPathError> XPathEvaluator::evaluateNodes(const XPathExpression& expression,
+                                                                           Node context) {
+    auto result = evaluate(expression, context);
+    if (result && (*result)->type != XPATH_NODESET && (*result)->type != XPATH_XSLT_TREE)
         return XPathError{kNotNodes, 0, expression.text()};
-    if (result->nodesetval != nullptr)
-        visit(*result->nodesetval);
-    return {};
+    return result;
 }
 
 Expected<std::vector<Node>, XPathError> XPathEvaluator::selectAll(const XPathExpression& expression, Node context) {
+    auto result = evaluateNodes(expression, context);
+    if (!result)
+        return std::move(result).error();
     std::vector<Node> nodes;
-    auto evaluated = evaluate(expression, context, [&](const xmlNodeSet& set) {
-        nodes.reserve(static_cast<std::size_t>(set.nodeNr));
-        for (int i = 0; i < set.nodeNr; ++i)
-            nodes.emplace_back(TreeNode(set.nodeTab[i]));
-    });
-    if (!evaluated)
-        return std::move(evaluated).error();
+    if (const xmlNodeSet* set = (*result)->nodesetval) {
+        nodes.reserve(static_cast<std::size_t>(set->nodeNr));
+        for (int i = 0; i < set->nodeNr; ++i)
+            nodes.emplace_back(TreeNode(set->nodeTab[i]));
+    }
     return nodes;
 }
 
 Expected<Node, XPathError> XPathEvaluator::selectFirst(const XPathExpression& expression, Node context) {
     if (expression.simplePath() && context)
         return Node(FirstOnPath(context.raw(), *expression.simplePath(), 0));
-    Node first;
-    auto evaluated = evaluate(expression, context, [&](const xmlNodeSet& set) {
-        if (set.nodeNr > 0)
-            first = Node(TreeNode(set.nodeTab[0]));
-    });
-    if (!evaluated)
-        return std::move(evaluated).error();
-    return first;
+    auto result = evaluateNodes(expression, context);
+    if (!result)
+        return std::move(result).error();
+    const xmlNodeSet* set = (*result)->nodesetval;
+    return set != nullptr && set->nodeNr > 0 ? Node(TreeNode(set->nodeTab[0])) : Node();
+}
+
+XPathStatus XPathEvaluator::appendValue(const XPathExpression& expression, Node context, std::string& out) {
+    if (expression.simplePath() && context) {
+        Node(FirstOnPath(context.raw(), *expression.simplePath(), 0)).appendText(out);
+        return {};
+    }
+    // What functions build for this value is let go once it is written out.
+    struct Release {
+        detail::XPathExtensions* extensions;
+        detail::XPathExtensions::Mark mark;
+        ~Release() {
+            if (extensions != nullptr)
+                extensions->releaseSince(mark);
+        }
+    } release{extensions_.get(), extensions_ ? extensions_->mark() : detail::XPathExtensions::Mark{}};
+    auto result = evaluate(expression, context);
+    if (!result)
+        return std::move(result).error();
+    const xmlXPathObject& value = **result;
+    switch (value.type) {
+    case XPATH_NODESET:
+    case XPATH_XSLT_TREE:
+        if (value.nodesetval != nullptr && value.nodesetval->nodeNr > 0)
+            Node(TreeNode(value.nodesetval->nodeTab[0])).appendText(out);
+        break;
+    case XPATH_NUMBER:
+        out += XPathNumberText(value.floatval);
+        break;
+    case XPATH_BOOLEAN:
+        out += value.boolval != 0 ? "true" : "false";
+        break;
+    case XPATH_STRING:
+        if (value.stringval != nullptr)
+            out += reinterpret_cast<const char*>(value.stringval);
+        break;
+    default:
+        return XPathError{kNotNodes, 0, expression.text()};
+    }
+    return {};
 }
 
 } // namespace quintarel::xml

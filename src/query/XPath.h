@@ -15,9 +15,14 @@
 
 struct _xmlXPathCompExpr;
 struct _xmlXPathContext;
+struct _xmlXPathObject;
 struct _xmlDoc;
 
 namespace quintarel::xml {
+
+namespace detail {
+class XPathExtensions;
+}
 
 // An XPath 1.0 expression compiled once, to be evaluated against any number of documents and nodes.
 class XPathExpression {
@@ -32,6 +37,8 @@ public:
     const std::vector<PrefixUse>& prefixes() const { return prefixes_; }
     // Whether evaluating it from a node can only reach that node's subtree.
     bool staysInside() const { return staysInside_; }
+    // Whether it calls a function through a namespace prefix (str:, math:, ...).
+    bool callsPrefixedFunctions() const { return callsPrefixedFunctions_; }
 
     _xmlXPathCompExpr* raw() const { return compiled_.get(); }
     // Set when the expression is a simple path that can be walked directly.
@@ -46,9 +53,12 @@ private:
     std::vector<PrefixUse> prefixes_;
     std::optional<std::vector<SimpleStep>> simplePath_;
     bool staysInside_ = true;
+    bool callsPrefixedFunctions_ = false;
 };
 
-// Evaluates compiled expressions over one document, with namespace prefixes bound as told.
+// Evaluates compiled expressions over one document, with namespace prefixes bound as told. Beyond
+// XPath 1.0's functions it offers those of FunctionSignatures.h, the modules' prefixes bound to
+// their namespaces until bindPrefix binds them otherwise.
 class XPathEvaluator {
 public:
     explicit XPathEvaluator(const Document& document);
@@ -68,15 +78,27 @@ public:
     Expected<std::vector<Node>, XPathError> selectAll(const XPathExpression& expression, Node context);
     // The first selected node in document order, or an empty node when there is none.
     Expected<Node, XPathError> selectFirst(const XPathExpression& expression, Node context);
+    // Appends to `out` the text of the first node the expression selects from `context` (nothing
+    // when there is none) or, when it yields a string, number or boolean, that value as XPath's
+    // string() writes it. An error when the library rejects the evaluation.
+    XPathStatus appendValue(const XPathExpression& expression, Node context, std::string& out);
 
 private:
-    template <typename Visit> XPathStatus evaluate(const XPathExpression& expression, Node context, Visit&& visit);
+    struct ResultDeleter {
+        void operator()(_xmlXPathObject* result) const;
+    };
+    using Result = std::unique_ptr<_xmlXPathObject, ResultDeleter>;
+    // The library's result, never null; an error when the evaluation fails or is cancelled.
+    Expected<Result, XPathError> evaluate(const XPathExpression& expression, Node context);
+    // The same, and an error when the result is not a node-set.
+    Expected<Result, XPathError> evaluateNodes(const XPathExpression& expression, Node context);
 
     struct Interrupt {
         _xmlXPathContext* context;
         void operator()() const;
     };
     _xmlXPathContext* context_ = nullptr;
+    std::unique_ptr<detail::XPathExtensions> extensions_;
     std::stop_token stop_;
     std::optional<std::stop_callback<Interrupt>> interrupt_; // gone before the context is freed
 };

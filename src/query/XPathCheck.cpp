@@ -1,49 +1,14 @@
 #include "query/XPathCheck.h"
 
 #include "common/Text.h"
+#include "query/FunctionSignatures.h"
+#include "query/Regex.h"
 
 #include <algorithm>
 #include <array>
 
 namespace quintarel {
 namespace {
-
-struct FunctionArity {
-    std::string_view name;
-    int minimum;
-    int maximum; // -1: no upper bound
-};
-
-// The XPath 1.0 core function library: the only functions the engine has.
-constexpr std::array<FunctionArity, 27> kCoreFunctions{{
-    {"boolean", 1, 1},
-    {"ceiling", 1, 1},
-    {"concat", 2, -1},
-    {"contains", 2, 2},
-    {"count", 1, 1},
-    {"false", 0, 0},
-    {"floor", 1, 1},
-    {"id", 1, 1},
-    {"lang", 1, 1},
-    {"last", 0, 0},
-    {"local-name", 0, 1},
-    {"name", 0, 1},
-    {"namespace-uri", 0, 1},
-    {"normalize-space", 0, 1},
-    {"not", 1, 1},
-    {"number", 0, 1},
-    {"position", 0, 0},
-    {"round", 1, 1},
-    {"starts-with", 2, 2},
-    {"string", 0, 1},
-    {"string-length", 0, 1},
-    {"substring", 2, 3},
-    {"substring-after", 2, 2},
-    {"substring-before", 2, 2},
-    {"sum", 1, 1},
-    {"translate", 3, 3},
-    {"true", 0, 0},
-}};
 
 constexpr std::array<std::string_view, 4> kNodeTypes{"comment", "text", "processing-instruction", "node"};
 
@@ -63,25 +28,46 @@ constexpr std::string_view kWrongArguments = "Invalid number of arguments";
 constexpr std::string_view kUndefinedVariable = "Undefined variable";
 constexpr std::string_view kInvalidExpression = "Invalid expression";
 
-const FunctionArity* FindFunction(std::string_view name) {
-    auto found = std::find_if(kCoreFunctions.begin(), kCoreFunctions.end(),
-                              [&](const FunctionArity& function) { return function.name == name; });
-    return found != kCoreFunctions.end() ? &*found : nullptr;
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+// A string literal that makes up a whole argument of a call: where its text starts, and the text.
+struct Literal {
+    std::size_t offset = 0;
+    std::string_view text;
+};
 
 // An open parenthesis or bracket while scanning.
 struct Group {
     char close = ')';
     bool call = false;
-    const FunctionArity* function = nullptr;
+    std::string_view prefix;
+    const FunctionSignature* function = nullptr;
     std::size_t nameOffset = 0;
     int commas = 0;
     bool hasContent = false;
+    std::size_t argumentTokens = 0; // in the argument being read
+    std::optional<Literal> argumentLiteral;
+    std::vector<std::optional<Literal>> literals; // per argument read
 };
+
+// Where the regular-expression functions take their pattern, flags and replacement (-1: none).
+struct RegexArguments {
+    std::string_view prefix;
+    std::string_view name;
+    RegexFlavour flavour;
+    int pattern;
+    int flags;
+    int replacement;
+};
+constexpr std::array<RegexArguments, 5> kRegexArguments{{
+    {"", "matches", RegexFlavour::XPath, 1, 2, -1},
+    {"", "replace", RegexFlavour::XPath, 1, 3, 2},
+    {"regexp", "test", RegexFlavour::Exslt, 1, 2, -1},
+    {"regexp", "match", RegexFlavour::Exslt, 1, 2, -1},
+    {"regexp", "replace", RegexFlavour::Exslt, 1, 2, 3},
+}};
 
 class Scanner {
 public:
@@ -105,11 +91,16 @@ private:
     void step() {
         const std::size_t start = at_;
         const char c = text_[at_];
-        if (c != ')' && c != ']' && !groups_.empty())
+        if (c != ')' && c != ']' && !groups_.empty()) {
             groups_.back().hasContent = true;
+            if (c != ',')
+                ++groups_.back().argumentTokens;
+        }
         if (c == '"' || c == '\'') {
             std::size_t end = text_.find(c, at_ + 1);
             at_ = end == std::string_view::npos ? text_.size() : end + 1;
+            if (!groups_.empty() && groups_.back().argumentTokens == 1)
+                groups_.back().argumentLiteral = Literal{start + 1, text_.substr(start + 1, at_ - start - 2)};
             afterOperand();
         } else if (IsDigit(c) || (c == '.' && at_ + 1 < text_.size() && IsDigit(text_[at_ + 1]))) {
             while (at_ < text_.size() && (IsDigit(text_[at_]) || text_[at_] == '.'))
@@ -125,7 +116,9 @@ private:
             fail(kUndefinedVariable, start);
         } else if (c == '(' || c == '[') {
             ++at_;
-            groups_.push_back(Group{c == '(' ? ')' : ']'});
+            Group group;
+            group.close = c == '(' ? ')' : ']';
+            groups_.push_back(std::move(group));
             afterOperator();
         } else if (c == ')' || c == ']') {
             ++at_;
@@ -133,8 +126,10 @@ private:
             afterOperand();
         } else if (c == ',') {
             ++at_;
-            if (!groups_.empty())
+            if (!groups_.empty()) {
                 ++groups_.back().commas;
+                endArgument(groups_.back());
+            }
             afterOperator();
         } else if (c == ':' && at_ + 1 < text_.size() && text_[at_ + 1] == ':') {
             at_ += 2;
@@ -200,10 +195,13 @@ private:
             return;
         }
         group.call = true;
+        group.prefix = prefix;
         group.nameOffset = start;
         if (prefix.empty() && Contains(kOutwardFunctions, local))
             result_.staysInside = false;
-        group.function = prefix.empty() ? FindFunction(local) : nullptr;
+        if (!prefix.empty())
+            result_.callsPrefixedFunctions = true;
+        group.function = FindFunction(prefix, local);
         if (group.function == nullptr) {
             fail(kUnknownFunction, start);
             return;
@@ -220,9 +218,48 @@ private:
         if (!group.call)
             return;
         const int arguments = group.hasContent ? group.commas + 1 : 0;
-        const FunctionArity& function = *group.function;
-        if (arguments < function.minimum || (function.maximum >= 0 && arguments > function.maximum))
+        const FunctionSignature& function = *group.function;
+        if (arguments < function.minimum || (function.maximum >= 0 && arguments > function.maximum)) {
             fail(kWrongArguments, group.nameOffset);
+            return;
+        }
+        endArgument(group);
+        checkRegexArguments(group);
+    }
+
+    static void endArgument(Group& group) {
+        group.literals.push_back(group.argumentTokens == 1 ? group.argumentLiteral : std::nullopt);
+        group.argumentTokens = 0;
+        group.argumentLiteral.reset();
+    }
+
+    // A pattern, flags or replacement written as a literal is judged now, where its fault can be shown.
+    void checkRegexArguments(const Group& group) {
+        auto found = std::find_if(kRegexArguments.begin(), kRegexArguments.end(), [&](const RegexArguments& r) {
+            return r.prefix == group.prefix && r.name == group.function->name;
+        });
+        if (found == kRegexArguments.end())
+            return;
+        // An argument's literal; an omitted (optional) argument counts as an empty literal.
+        auto literal = [&](int index) -> std::optional<Literal> {
+            const auto at = static_cast<std::size_t>(index);
+            return at < group.literals.size() ? group.literals[at] : Literal{group.nameOffset, {}};
+        };
+        const auto pattern = literal(found->pattern);
+        const auto flags = literal(found->flags);
+        if (pattern && flags) {
+            auto compiled = Regex::Compile(pattern->text, flags->text, found->flavour);
+            if (!compiled) {
+                const auto& offset = compiled.error().offset;
+                fail(compiled.error().message, offset ? pattern->offset + *offset : flags->offset);
+                return;
+            }
+        }
+        if (found->replacement < 0)
+            return;
+        if (const auto replacement = literal(found->replacement))
+            if (auto checked = CheckReplacement(replacement->text); !checked)
+                fail(checked.error().message, replacement->offset + checked.error().offset.value_or(0));
     }
 
     std::string_view readNcName() {

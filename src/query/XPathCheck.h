@@ -22,11 +22,13 @@ struct XPathFacts {
     // False when the expression may reach outside the subtree of its context node: an absolute
     // path, "..", the parent, ancestor, preceding, following or namespace axes, id() or lang().
     bool staysInside = true;
+    bool callsPrefixedFunctions = false; // str:, math:, ... resolved through the prefix's binding
 };
 
 // Finds, before anything is evaluated, the faults the XML library only reports when evaluation
 // happens to reach them (and so would miss on documents where it does not): unknown functions,
-// wrong argument counts, unclosed parentheses and variable references (none are ever bound).
+// wrong argument counts, unclosed parentheses, variable references (none are ever bound) and
+// regular expressions, flags and replacements written as literals that would be refused.
 // Also lists the namespace prefixes of name tests. Expects text the library has compiled.
 Expected<XPathFacts, XPathError> CheckXPath(std::string_view expression);
 

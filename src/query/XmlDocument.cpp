@@ -60,6 +60,20 @@ std::string ParseFailure::describe() const {
     return text + ": " + message;
 }
 
+namespace detail {
+
+void SetSourceName(xmlDocPtr document, const std::string& name) {
+    xmlFree(const_cast<xmlChar*>(document->URL));
+    document->URL = xmlStrdup(reinterpret_cast<const xmlChar*>(name.c_str()));
+}
+
+} // namespace detail
+
+void Document::setSourceName(const std::string& name) {
+    if (doc_ != nullptr)
+        detail::SetSourceName(doc_, name);
+}
+
 Document::Document() {
     detail::EnsureLibraryReady();
 }

@@ -82,6 +82,8 @@ public:
     std::vector<PrefixDeclaration> detachDefaultNamespaces();
     // Numbers the elements so that putting node sets into document order stays cheap, and right.
     void indexForQueries();
+    // The name document-uri() gives for the document's nodes (the library's own is an escaped URI).
+    void setSourceName(const std::string& name);
 
     // Writes the whole document as indented UTF-8 with WriteFileAtomically; the error says why not.
     Status save(const std::filesystem::path& path) const;

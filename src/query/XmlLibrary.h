@@ -48,6 +48,9 @@ private:
     void* previousGenericContext_;
 };
 
+// Gives the document the name document-uri() reports.
+void SetSourceName(xmlDocPtr document, const std::string& name);
+
 // Text of an error message without the line break the library ends it with.
 std::string TrimMessage(const char* message);
 

@@ -85,8 +85,8 @@ std::optional<RowPattern> RowPattern::Compile(const std::string& expression) {
     return pattern;
 }
 
-ParseStatus StreamRows(const std::filesystem::path& path, Decoding decoding, const RowPattern& pattern,
-                       const RowVisitor& row, const ReadControl& control) {
+ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sourceName, Decoding decoding,
+                       const RowPattern& pattern, const RowVisitor& row, const ReadControl& control) {
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
     // Once asked for its document, the reader leaves freeing it to us, after the reader itself.
@@ -114,6 +114,7 @@ ParseStatus StreamRows(const std::filesystem::path& path, Decoding decoding, con
         detail::DropIgnorableWhiteSpace(expanded);
         if (!evaluator) {
             document.reset(xmlTextReaderCurrentDoc(reader));
+            detail::SetSourceName(document.get(), sourceName);
             evaluator = std::make_unique<XPathEvaluator>(document.get());
             evaluator->stopWhen(control.stop);
         }

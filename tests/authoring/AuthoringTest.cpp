@@ -184,7 +184,7 @@ private slots:
         cursor.setPosition(4);
         cursor.setPosition(12, QTextCursor::KeepAnchor);
         memo()->setTextCursor(cursor);
-        tree->setCurrentItem(tree->topLevelItem(1)->child(8)); // "substring-before ( string, before ) "
+        tree->setCurrentItem(tree->topLevelItem(1)->child(7)); // "substring-before ( string, before ) "
         QTest::keyClick(tree, Qt::Key_Return);
         QVERIFY(!tree->isVisible());
         QCOMPARE(memo()->toPlainText(), QString("//a[substring-before()]"));
@@ -201,6 +201,34 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::keyClick(memo(), Qt::Key_Escape); // Escape in the editor closes it too
         QVERIFY(!tree->isVisible());
+    }
+
+    void functionPickerOffersMoreFunctions() {
+        find<QTabWidget>("PageControl")->setCurrentIndex(1);
+        auto* tree = find<QTreeWidget>("tvFunctions");
+        QTest::mouseClick(find<QPushButton>("btnFunctions"), Qt::LeftButton);
+        QCOMPARE(tree->topLevelItemCount(), 3);
+        QTreeWidgetItem* more = tree->topLevelItem(2);
+        QCOMPARE(more->text(0), QString("More functions"));
+        QVERIFY(more->isExpanded());
+        const auto texts = [](QTreeWidgetItem* group) {
+            QStringList shown;
+            for (int i = 0; i < group->childCount(); ++i)
+                shown << group->child(i)->text(0);
+            return shown;
+        };
+        QVERIFY(texts(more).contains("ends-with ( string, substring )"));
+        QVERIFY(!texts(tree->topLevelItem(1)).contains("ends-with ( string, substring )"));
+        QCOMPARE(texts(tree->topLevelItem(1)).size(), 10);
+
+        const int matches = static_cast<int>(texts(more).indexOf("matches ( string, pattern, flags )"));
+        QVERIFY(matches >= 0);
+        QVERIFY(!more->child(matches)->toolTip(0).isEmpty());
+        tree->setCurrentItem(more->child(matches));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(!tree->isVisible());
+        QCOMPARE(memo()->toPlainText(), QString("matches()"));
+        QCOMPARE(memo()->textCursor().position(), 8);
     }
 
     void completionInTheExpressionEditor() {

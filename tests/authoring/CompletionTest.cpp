@@ -1,5 +1,6 @@
 #include "authoring/Completion.h"
 #include "authoring/FunctionList.h"
+#include "query/FunctionSignatures.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,18 @@ TEST(FunctionListTest, InsertsTheNameWithEmptyParentheses) {
     EXPECT_EQ(FunctionCallText("text ()"), "text()");
     EXPECT_EQ(FunctionCallText("ceiling ( number )"), "ceiling()");
     const auto& groups = FunctionGroups();
-    ASSERT_EQ(groups.size(), 2u);
+    ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].caption, "Number functions");
-    EXPECT_EQ(groups[1].functions.size(), 11u);
+    EXPECT_EQ(groups[1].functions.size(), 10u); // XPath 1.0 has no ends-with
+    EXPECT_EQ(groups[2].caption, "More functions");
+    EXPECT_EQ(groups[2].descriptions.size(), groups[2].functions.size());
     for (const FunctionGroup& group : groups)
         EXPECT_TRUE(std::is_sorted(group.functions.begin(), group.functions.end())) << group.caption;
+    // Every function offered beyond XPath 1.0 is one the engine knows, without a prefix.
+    for (const std::string& shown : groups[2].functions) {
+        const std::string call = FunctionCallText(shown);
+        EXPECT_NE(FindFunction("", call.substr(0, call.size() - 2)), nullptr) << shown;
+    }
 }
 
 } // namespace

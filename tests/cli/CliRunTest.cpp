@@ -79,6 +79,9 @@ TEST_F(CliRunTest, WritesEachFormat) {
         {"a column whose XPath holds '='",
          {"--column", "Same=@Name[. != 'x']"},
          "Tea, green\tsay \"hi\"\tTea, green\t\r\nTab\there\tback\\slash\r\nline\tTab\there\t\r\n"},
+        {"computed columns",
+         {"--column", "Long=string-length(@Name) > 9", "--column", "Notes=count(Note)"},
+         "Tea, green\tsay \"hi\"\ttrue\t1\t\r\nTab\there\tback\\slash\r\nline\tfalse\t1\t\r\n"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -95,7 +95,6 @@ TEST(QueryRunTest, RejectedExpressionsEndTheRunWithTheirError) {
         {"unknown function in a column", "//Item", "x:y() | Count", "Unregistered function", 0},
         {"unclosed call", "//Item", "string(", "Invalid expression", 7},
         {"row expression yielding a number", "count(//Item)", "", "Invalid type", 0},
-        {"column yielding a string", "//Item", "string(@Name)", "Invalid type", 0},
         {"type error found on evaluation", "//Item", "Count | 'x'", "Invalid type", std::nullopt},
         {"prefix no source declares", "//Item", "o:Line", "Undefined namespace prefix", 0},
     };
@@ -423,6 +422,23 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
          "@n",
          {"2"},
          false},
+        // A column yielding a string, number or boolean gives its string value.
+        {"count", "<r><i><t/><t/><t/></i><i/></r>", "//i", "count(t)", {"3", "0"}},
+        {"concat", "<r><i a='x' b='y'/><i b='z'/></r>", "//i", "concat(@a, '-', @b)", {"x-y", "-z"}},
+        {"arithmetic",
+         "<r><i><Price>2.5</Price><Count>4</Count></i><i><Price>0.1</Price><Count>3</Count></i><i/></r>",
+         "//i",
+         "Price * Count",
+         {"10", "0.30000000000000004", "NaN"}},
+        {"numbers without exponent",
+         "<r><i><n>3000000000</n><n>0.5</n></i><i><n>-0.000001</n></i><i><n>1</n><n>-1</n></i></r>",
+         "//i",
+         "sum(n)",
+         {"3000000000.5", "-0.000001", "0"}},
+        {"boolean", "<r><i x=''/><i/></r>", "//i", "boolean(@x)", {"true", "false"}},
+        {"string", "<r><i>  a  b </i></r>", "//i", "normalize-space()", {"a b"}},
+        {"division by zero", "<r><i>1</i><i>-1</i></r>", "//i", ". div 0", {"Infinity", "-Infinity"}},
+        {"computed from the root", "<r><i/><i/></r>", "//i", "count(//i) = 2", {"true", "true"}, false},
         // What a reader cannot answer: the rows or a column reaching past the row read so far.
         {"a column from the root", "<r><i n='1'/><i n='2'/></r>", "//i", "//@n", {"1", "1"}, false},
         {"a column after its row", apart.c_str(), "//i", "following::i/@n", {"2", ""}, false},
@@ -451,6 +467,42 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
     }
 }
 
+TEST(QueryRunTest, DocumentUriNamesTheSource) {
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"Source", "document-uri(/)"}, {"Row", "document-uri(.)"}};
+    const std::string path = folder.write("a b.xml", "<r><i/></r>").string();
+    query.files = {{path, true}};
+    for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
+        ResultTable table;
+        RunReport report = RunQuery(query, table, nullptr, RunOptions{1, streaming});
+        ASSERT_FALSE(report.error) << report.error->describe();
+        EXPECT_EQ(test::RowsOf(table), (Rows{{"1", path, path}}));
+        query.source = SourceChoice::Clipboard;
+        query.scratchFilePath = path;
+        report = RunQuery(query, table, nullptr, RunOptions{1, streaming});
+        ASSERT_FALSE(report.error) << report.error->describe();
+        EXPECT_EQ(test::RowsOf(table), (Rows{{"1", "Clipboard", "Clipboard"}}));
+        query.source = SourceChoice::Files;
+    }
+}
+
+TEST(QueryRunTest, ADocumentsOwnPrefixWinsOverAFunctionModules) {
+    const std::string own = "<r xmlns:str='urn:s'><str:x>own</str:x></r>";
+    auto outcome = RunOver({own}, "//str:x", {{"x", "."}});
+    ASSERT_FALSE(outcome.report.error) << outcome.report.error->describe();
+    EXPECT_EQ(outcome.rows, (Rows{{"1", "own"}}));
+
+    outcome = RunOver({own}, "/r", {{"padded", "str:padding(2, '-')"}});
+    ASSERT_TRUE(outcome.report.error);
+    EXPECT_EQ(outcome.report.error->message, "Unregistered function");
+
+    outcome = RunOver({"<r/>"}, "/r", {{"padded", "str:padding(2, '-')"}});
+    ASSERT_FALSE(outcome.report.error) << outcome.report.error->describe();
+    EXPECT_EQ(outcome.rows, (Rows{{"1", "--"}}));
+}
+
 TEST(QueryRunTest, ParallelRunsMatchTheSequentialRun) {
     TempDir folder;
     Query query;
@@ -470,7 +522,7 @@ TEST(QueryRunTest, ParallelRunsMatchTheSequentialRun) {
 
     // An error in one source ends the run at that source, however many threads run ahead.
     query.files[17] = {folder.write("error.xml", "<r><i n='e'/></r>").string(), true};
-    query.columns[1].xpath = "string(@n)";
+    query.columns[1].xpath = "@n | 'x'";
     const std::string stopped = test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Always});
     EXPECT_NE(stopped.find("error Invalid type"), std::string::npos);
     EXPECT_EQ(test::OutcomeText(query, RunOptions{8, RunOptions::Streaming::Always}), stopped);

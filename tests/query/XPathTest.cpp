@@ -1,8 +1,10 @@
 #include "query/XPath.h"
 #include "query/ChildAxisSpelling.h"
+#include "query/XPathNumber.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -298,6 +300,24 @@ TEST(XPathTest, EvaluatesLongFlatExpressionsWithoutCrashing) {
             EXPECT_EQ(selected.error().message, "Expression nested too deeply");
         }
     }
+}
+
+TEST(XPathNumberTest, WritesNumbersAsXPathsStringDoes) {
+    const std::pair<double, const char*> cases[] = {
+        {3, "3"},
+        {-0.0, "0"},
+        {0.5, "0.5"},
+        {-1.25, "-1.25"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e21, "1000000000000000000000"},
+        {1.5e-7, "0.00000015"},
+        {9007199254740993.0, "9007199254740992"},
+        {std::nan(""), "NaN"},
+        {HUGE_VAL, "Infinity"},
+        {-HUGE_VAL, "-Infinity"},
+    };
+    for (const auto& [number, text] : cases)
+        EXPECT_EQ(XPathNumberText(number), text);
 }
 
 TEST(XPathErrorTest, ShowsALongExpressionAroundItsFault) {

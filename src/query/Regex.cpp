@@ -1,0 +1,222 @@
+#include "query/Regex.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+namespace quintarel {
+namespace {
+
+// Bounds on one match: enough for ordinary patterns over long texts, small enough that nested
+// quantifiers over a hostile text fail within a fraction of a second.
+constexpr std::uint32_t kMatchLimit = 1'000'000;
+constexpr std::uint32_t kDepthLimit = 10'000;
+constexpr std::uint32_t kHeapLimitKiB = 64 * 1024;
+
+Error RegexError(std::string message, std::optional<std::size_t> offset = std::nullopt) {
+    return Error::of(Error::Kind::Evaluation, std::move(message), offset);
+}
+
+std::string PcreMessage(int code) {
+    PCRE2_UCHAR buffer[256];
+    const int length = pcre2_get_error_message(code, buffer, sizeof buffer);
+    return length > 0 ? std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length))
+                      : "error " + std::to_string(code);
+}
+
+struct MatchDataDeleter {
+    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+struct MatchContextDeleter {
+    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+
+// One match at a time over a subject, with the limits set.
+class Matcher {
+public:
+    Matcher(const pcre2_code* code, std::string_view subject)
+        : code_(code), subject_(subject), data_(pcre2_match_data_create_from_pattern(code, nullptr)),
+          context_(pcre2_match_context_create(nullptr)) {
+        if (context_) {
+            pcre2_set_match_limit(context_.get(), kMatchLimit);
+            pcre2_set_depth_limit(context_.get(), kDepthLimit);
+            pcre2_set_heap_limit(context_.get(), kHeapLimitKiB);
+        }
+    }
+
+    // Whether there is a match at or after `from`; an error when PCRE2 gives up.
+    Expected<bool, Error> find(std::size_t from) {
+        if (!data_ || !context_)
+            return Error::of(Error::Kind::Memory, "Not enough memory");
+        const int found = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject_.data()), subject_.size(), from, 0,
+                                      data_.get(), context_.get());
+        if (found == PCRE2_ERROR_NOMATCH)
+            return false;
+        if (found < 0)
+            return RegexError("Regular expression: " + PcreMessage(found));
+        return true;
+    }
+
+    std::size_t start() const { return pcre2_get_ovector_pointer(data_.get())[0]; }
+    std::size_t end() const { return pcre2_get_ovector_pointer(data_.get())[1]; }
+    std::uint32_t groups() const { return pcre2_get_ovector_count(data_.get()) - 1; }
+    // The text of group `n` of the last match (0: the whole match); empty when it took no part.
+    std::string_view group(std::uint32_t n) const {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_.get());
+        if (n > groups() || ovector[2 * n] == PCRE2_UNSET)
+            return {};
+        return subject_.substr(ovector[2 * n], ovector[2 * n + 1] - ovector[2 * n]);
+    }
+    // Where the search goes on after the last match: at its end, or one whole UTF-8 character
+    // further after an empty match (past the end of the subject after one at its end).
+    std::size_t next() const {
+        std::size_t at = end();
+        if (at > start())
+            return at;
+        ++at;
+        while (at < subject_.size() && (static_cast<unsigned char>(subject_[at]) & 0xC0) == 0x80)
+            ++at;
+        return at;
+    }
+
+private:
+    const pcre2_code* code_;
+    std::string_view subject_;
+    std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
+    std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
+};
+
+Expected<std::uint32_t, Error> OptionsFor(std::string_view flags, RegexFlavour flavour, bool& global) {
+    std::uint32_t options = 0;
+    global = flavour == RegexFlavour::XPath;
+    for (char flag : flags) {
+        if (flag == 'i')
+            options |= PCRE2_CASELESS;
+        else if (flavour == RegexFlavour::XPath && flag == 'm')
+            options |= PCRE2_MULTILINE;
+        else if (flavour == RegexFlavour::XPath && flag == 's')
+            options |= PCRE2_DOTALL;
+        else if (flavour == RegexFlavour::XPath && flag == 'x')
+            options |= PCRE2_EXTENDED;
+        else if (flavour == RegexFlavour::Exslt && flag == 'g')
+            global = true;
+        else
+            return RegexError("Invalid regular expression flags \"" + std::string(flags) + "\"");
+    }
+    return options;
+}
+
+// Calls `visit` at each match from the start of the subject, or at the first only.
+template <typename Visit> Expected<void, Error> EachMatch(Matcher& matcher, std::size_t size, bool every, Visit visit) {
+    for (std::size_t from = 0; from <= size; from = matcher.next()) {
+        auto found = matcher.find(from);
+        if (!found)
+            return std::move(found).error();
+        if (!*found)
+            break;
+        visit();
+        if (!every)
+            break;
+    }
+    return {};
+}
+
+// Appends `replacement` for the current match; the replacement was checked beforehand.
+void AppendReplacement(const Matcher& matcher, std::string_view replacement, std::string& out) {
+    for (std::size_t at = 0; at < replacement.size(); ++at) {
+        const char c = replacement[at];
+        if (c == '\\' && at + 1 < replacement.size()) {
+            out += replacement[++at];
+        } else if (c == '$' && at + 1 < replacement.size()) {
+            std::uint32_t group = static_cast<std::uint32_t>(replacement[++at] - '0');
+            while (at + 1 < replacement.size() && replacement[at + 1] >= '0' && replacement[at + 1] <= '9' &&
+                   group * 10 + static_cast<std::uint32_t>(replacement[at + 1] - '0') <= matcher.groups())
+                group = group * 10 + static_cast<std::uint32_t>(replacement[++at] - '0');
+            out += matcher.group(group);
+        } else {
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+void Regex::Deleter::operator()(pcre2_real_code_8* code) const {
+    pcre2_code_free(code);
+}
+
+Expected<Regex, Error> Regex::Compile(std::string_view pattern, std::string_view flags, RegexFlavour flavour) {
+    Regex regex;
+    regex.flavour_ = flavour;
+    auto options = OptionsFor(flags, flavour, regex.global_);
+    if (!options)
+        return std::move(options).error();
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* compiled = pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+        *options | PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_INVALID_UTF, &code, &offset, nullptr);
+    if (compiled == nullptr)
+        return RegexError("Invalid regular expression: " + PcreMessage(code),
+                          std::min<std::size_t>(offset, pattern.size()));
+    regex.code_.reset(compiled, Deleter());
+    return regex;
+}
+
+Expected<bool, Error> Regex::matches(std::string_view text) const {
+    Matcher matcher(code_.get(), text);
+    return matcher.find(0);
+}
+
+Expected<std::string, Error> Regex::replace(std::string_view text, std::string_view replacement) const {
+    if (auto checked = CheckReplacement(replacement); !checked)
+        return std::move(checked).error();
+    if (flavour_ == RegexFlavour::XPath) {
+        auto empty = matches({});
+        if (!empty)
+            return std::move(empty).error();
+        if (*empty)
+            return RegexError("The regular expression of replace() matches the empty string");
+    }
+    Matcher matcher(code_.get(), text);
+    std::string out;
+    std::size_t copied = 0;
+    auto each = EachMatch(matcher, text.size(), global_, [&] {
+        out.append(text.substr(copied, matcher.start() - copied));
+        AppendReplacement(matcher, replacement, out);
+        copied = matcher.end();
+    });
+    if (!each)
+        return std::move(each).error();
+    out.append(text.substr(copied));
+    return out;
+}
+
+Expected<std::vector<std::string>, Error> Regex::matchTexts(std::string_view text) const {
+    Matcher matcher(code_.get(), text);
+    std::vector<std::string> texts;
+    auto each = EachMatch(matcher, text.size(), global_, [&] {
+        for (std::uint32_t group = 0; group <= (global_ ? 0 : matcher.groups()); ++group)
+            texts.emplace_back(matcher.group(group));
+    });
+    if (!each)
+        return std::move(each).error();
+    return texts;
+}
+
+Expected<void, Error> CheckReplacement(std::string_view replacement) {
+    for (std::size_t at = 0; at < replacement.size(); ++at) {
+        const char c = replacement[at];
+        if (c != '\\' && c != '$')
+            continue;
+        const char next = at + 1 < replacement.size() ? replacement[at + 1] : '\0';
+        const bool fine = c == '\\' ? next == '\\' || next == '$' : next >= '0' && next <= '9';
+        if (!fine)
+            return RegexError(c == '\\' ? "Invalid replacement string: \"\\\" must be followed by \"\\\" or \"$\""
+                                        : "Invalid replacement string: \"$\" must be followed by a digit",
+                              at);
+        ++at;
+    }
+    return {};
+}
+
+} // namespace quintarel
