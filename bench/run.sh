@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 RUNS=${RUNS:-5}
 OUT=bench/out
 bash scripts/install-deps.sh
-for tool in xmlstarlet /usr/bin/time; do
-    command -v "$tool" >/dev/null || { apt-get install -y -qq xmlstarlet time >/dev/null; break; }
+for tool in xmlstarlet /usr/bin/time xmllint; do
+    command -v "$tool" >/dev/null || { apt-get install -y -qq xmlstarlet time libxml2-utils >/dev/null; break; }
 done
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUINTAREL_TESTS=OFF >/dev/null
@@ -25,15 +25,23 @@ theirs=(xmlstarlet sel -T -N d=urn:bench:catalog -t -m "//d:Item"
     -v "@Name" -o $'\t' -v "d:Count" -o $'\t' -v "d:Price/@currency" -o $'\t'
     -v "d:Title" -o $'\t' -v "d:Tags/d:Tag[2]" -n)
 
-# Prints "seconds kilobytes" of the median run (by time) of the command.
+# Prints "seconds kilobytes cpu-seconds": the median run by wall time with its peak memory, and the
+# median CPU time (user + system) of the runs.
 measure() {
     local samples=()
     for _ in $(seq "$RUNS"); do
-        /usr/bin/time -o "$OUT/time.txt" -f '%e %M' "$@" >/dev/null 2>&1
+        /usr/bin/time -o "$OUT/time.txt" -f '%e %M %U %S' "$@" >/dev/null 2>&1
         samples+=("$(tail -1 "$OUT/time.txt")")
     done
-    printf '%s\n' "${samples[@]}" | sort -n | sed -n "$(((RUNS + 1) / 2))p"
+    local median=$(((RUNS + 1) / 2))
+    local run cpu
+    run=$(printf '%s\n' "${samples[@]}" | sort -n | sed -n "${median}p" | cut -d' ' -f1,2)
+    cpu=$(printf '%s\n' "${samples[@]}" | awk '{ printf "%.3f\n", $3 + $4 }' | sort -n | sed -n "${median}p")
+    echo "$run $cpu"
 }
+
+# Set by compare: the CPU seconds of our last measured command.
+our_cpu=0
 
 compare() {
     local label=$1
@@ -45,20 +53,33 @@ compare() {
         diff "$OUT/ours.tsv" "$OUT/theirs.tsv" | head -5 >&2
         exit 1
     fi
-    read -r our_time our_memory < <(measure "${ours[@]}" "$@")
-    read -r their_time their_memory < <(measure "${theirs[@]}" "$@")
-    awk -v l="$label" -v ot="$our_time" -v om="$our_memory" -v tt="$their_time" -v tm="$their_memory" \
-        -v rows="$(wc -l <"$OUT/ours.tsv")" 'BEGIN {
+    local our_time our_memory their_time their_memory their_cpu
+    read -r our_time our_memory our_cpu < <(measure "${ours[@]}" "$@")
+    read -r their_time their_memory their_cpu < <(measure "${theirs[@]}" "$@")
+    awk -v l="$label" -v ot="$our_time" -v om="$our_memory" -v oc="$our_cpu" -v tt="$their_time" \
+        -v tm="$their_memory" -v tc="$their_cpu" -v rows="$(wc -l <"$OUT/ours.tsv")" 'BEGIN {
         printf "%s (%d rows)\n", l, rows
-        printf "  quintarel-cli  %6.2f s  %8.1f MB\n", ot, om / 1024
-        printf "  xmlstarlet     %6.2f s  %8.1f MB\n", tt, tm / 1024
+        printf "  quintarel-cli  %6.2f s  %8.1f MB  cpu %6.2f s\n", ot, om / 1024, oc
+        printf "  xmlstarlet     %6.2f s  %8.1f MB  cpu %6.2f s\n", tt, tm / 1024, tc
         printf "  speed-up %.2fx, memory ratio (ours/theirs) %.2f\n", (ot > 0 ? tt / ot : 0), om / tm
+    }'
+}
+
+# The CPU time libxml2 alone takes to parse the files (and free their trees), beside ours from the
+# last compare: what a run spends above it is its own.
+parse_floor() {
+    local floor_time floor_memory floor_cpu
+    read -r floor_time floor_memory floor_cpu < <(measure xmllint --noout "$@")
+    awk -v oc="$our_cpu" -v fc="$floor_cpu" 'BEGIN {
+        printf "  xmllint --noout (the parse alone)  cpu %6.2f s\n", fc
+        printf "  our cpu above the parse alone: %+.0f%%\n", (fc > 0 ? (oc / fc - 1) * 100 : 0)
     }'
 }
 
 echo "cores: $(nproc), runs: $RUNS (median)"
 compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB" "$OUT/big.xml"
 compare "$(ls "$OUT/many" | wc -l) files of about $(($(du -sk "$OUT/many" | cut -f1) / $(ls "$OUT/many" | wc -l))) KB" "$OUT"/many/*.xml
+parse_floor "$OUT"/many/*.xml
 # A row predicate cannot be streamed: the whole tree is built, as before streaming existed.
 ours=("${ours[@]/\/\/Item/\/\/Item[Count >= 0]}")
 theirs=("${theirs[@]/\/\/d:Item/\/\/d:Item[d:Count >= 0]}")

@@ -125,13 +125,22 @@ private:
     bool ready_ = false;
 };
 
-bool StartsWith(const unsigned char* bytes, std::size_t length, std::string_view magic) {
+bool StartsWith(const void* bytes, std::size_t length, std::string_view magic) {
     return length >= magic.size() && std::memcmp(bytes, magic.data(), magic.size()) == 0;
 }
+
+constexpr std::string_view kGzipMagic("\x1F\x8B", 2);
+constexpr std::string_view kXzMagic("\xFD"
+                                    "7zXZ\0",
+                                    6);
 
 } // namespace
 
 DecompressingReader::DecompressingReader(std::FILE* file) : file_(file) {}
+
+bool DecompressingReader::IsCompressed(const void* firstBytes, std::size_t length) {
+    return StartsWith(firstBytes, length, kGzipMagic) || StartsWith(firstBytes, length, kXzMagic);
+}
 DecompressingReader::~DecompressingReader() = default;
 DecompressingReader::DecompressingReader(DecompressingReader&&) noexcept = default;
 DecompressingReader& DecompressingReader::operator=(DecompressingReader&&) noexcept = default;
@@ -151,12 +160,9 @@ long DecompressingReader::read(char* buffer, std::size_t length) {
         sniffed_ = true;
         refill();
         const unsigned char* first = input_.data();
-        if (StartsWith(first, inputEnd_, "\x1F\x8B"))
+        if (StartsWith(first, inputEnd_, kGzipMagic))
             decoder_ = std::make_unique<GzipDecoder>();
-        else if (StartsWith(first, inputEnd_,
-                            std::string_view("\xFD"
-                                             "7zXZ\0",
-                                             6)))
+        else if (StartsWith(first, inputEnd_, kXzMagic))
             decoder_ = std::make_unique<XzDecoder>();
     }
     if (!decoder_) {

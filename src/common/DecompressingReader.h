@@ -19,6 +19,9 @@ public:
     DecompressingReader(DecompressingReader&&) noexcept;
     DecompressingReader& operator=(DecompressingReader&&) noexcept;
 
+    // Whether content starting with these bytes is compressed data this reader decompresses.
+    static bool IsCompressed(const void* firstBytes, std::size_t length);
+
     // Reads up to `length` bytes of content into `buffer`: the count, 0 at the end, or -1 when the
     // file cannot be read or its compressed data is damaged (failure() then says why).
     long read(char* buffer, std::size_t length);

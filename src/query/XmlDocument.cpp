@@ -105,15 +105,26 @@ ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding deco
     if (!opened)
         return std::move(opened).error();
     detail::SourceFile file = std::move(opened).value();
+    // Kept from file to file: a fresh block for each would cost more than the read.
+    thread_local std::string bytes;
+    auto whole = detail::ReadSmallSource(file.get(), control, bytes);
+    if (!whole)
+        return std::move(whole).error();
     detail::ErrorCapture capture;
     ParserContext context(xmlNewParserCtxt());
     if (!context)
         return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
     const bool utf8 = decoding == Decoding::Utf8;
+    const char* encoding = utf8 ? "UTF-8" : nullptr;
+    const int options = detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0);
     detail::SourceInput input{file.get(), control};
     detail::WhiteSpacePruning pruning(context.get());
-    doc_ = xmlCtxtReadIO(context.get(), detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
-                         utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
+    if (*whole)
+        doc_ = xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), path.c_str(), encoding,
+                                 options);
+    else
+        doc_ = xmlCtxtReadIO(context.get(), detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
+                             encoding, options);
     if (auto damage = input.damage()) {
         clear();
         return std::move(*damage);

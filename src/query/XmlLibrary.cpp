@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quintarel::xml::detail {
 namespace {
@@ -171,6 +173,40 @@ Expected<std::unique_ptr<SourceReader>, ParseFailure> OpenReader(const std::file
     if (!source->reader)
         return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
     return source;
+}
+
+Expected<bool, ParseFailure> ReadSmallSource(std::FILE* file, const ReadControl& control, std::string& bytes) {
+    const int descriptor = fileno(file);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || static_cast<std::uintmax_t>(status.st_size) > kReadWholeUpTo ||
+        (control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)))
+        return false;
+    // One byte more than the size, so that the first read already meets the end, unless the file
+    // grew meanwhile.
+    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t got = 0;
+    while (true) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t count = ::read(descriptor, bytes.data() + got, bytes.size() - got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(errno), 0, 0};
+        if (count == 0)
+            break;
+        got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    if (DecompressingReader::IsCompressed(bytes.data(), bytes.size())) {
+        // Compressed content goes through the decompressing reader, from the file's start again.
+        if (::lseek(descriptor, 0, SEEK_SET) != 0)
+            return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(errno), 0, 0};
+        return false;
+    }
+    if (control.bytesRead != nullptr)
+        control.bytesRead->fetch_add(got, std::memory_order_relaxed);
+    return true;
 }
 
 int ReadFromSource(void* input, char* buffer, int length) {

@@ -111,6 +111,16 @@ struct SourceReader {
 Expected<std::unique_ptr<SourceReader>, ParseFailure> OpenReader(const std::filesystem::path& path, Decoding decoding,
                                                                  const ReadControl& control);
 
+// Sources up to this size are read whole, in one go, and parsed from memory: a small file then
+// costs two reads instead of one per few kilobytes. Larger ones are read piece by piece, so that a
+// cancel stops their parse at once and their bytes are never held beside their tree.
+constexpr std::size_t kReadWholeUpTo = 1 << 20;
+
+// Reads the whole content of an open source that holds at most kReadWholeUpTo bytes into `bytes`
+// (counted as read) and returns true; returns false, having read nothing, when it is larger or the
+// read is cancelled, for the parser to read it piece by piece.
+Expected<bool, ParseFailure> ReadSmallSource(std::FILE* file, const ReadControl& control, std::string& bytes);
+
 // Read and close callbacks over a SourceInput (closing the file is its owner's): reading counts the
 // bytes and fails once cancelled, which ends any parse promptly.
 int ReadFromSource(void* input, char* buffer, int length);

@@ -83,6 +83,30 @@ TEST(XmlDocumentTest, ReportsWhyAFileIsNotADocument) {
     EXPECT_FALSE(document.parseText(afterNul));
 }
 
+// Small files are read in one go and large ones piece by piece: both give the same tree, the same
+// fault at the same place, and count every byte read.
+TEST(XmlDocumentTest, SmallAndLargeFilesReadAlike) {
+    TempDir folder;
+    for (std::size_t padding : {std::size_t{0}, std::size_t{3} << 20}) {
+        SCOPED_TRACE(padding);
+        const std::string comment = "<!--" + std::string(padding, 'p') + "-->";
+        const std::string good = comment + "<a><b>x</b>\n<b>y</b></a>";
+        std::atomic<std::uint64_t> bytesRead{0};
+        Document document;
+        ParseFailure failure;
+        ASSERT_TRUE(Parsed(document.parseFile(folder.write("good.xml", good), Decoding::ByDeclaration,
+                                              ReadControl{nullptr, &bytesRead, {}}),
+                           failure))
+            << failure.describe();
+        EXPECT_EQ(document.root().text(), "xy"); // the white space between elements is no content
+        EXPECT_EQ(bytesRead.load(), good.size());
+
+        EXPECT_FALSE(Parsed(document.parseFile(folder.write("bad.xml", comment + "<a>\n  <b>\n</a>")), failure));
+        EXPECT_EQ(failure.line, 3);
+        EXPECT_NE(failure.message.find("mismatch"), std::string::npos) << failure.message;
+    }
+}
+
 TEST(XmlDocumentTest, RefusesEntityExpansionBombs) {
     std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE b [<!ENTITY e0 \"lollollollollollollollollollol\">";
     for (int level = 1; level <= 10; ++level)
