@@ -1,7 +1,7 @@
 #pragma once
 
 #include "query/ResultTable.h"
-#include "results/ResultText.h"
+#include "results/TableWriters.h"
 
 #include <QDialog>
 
@@ -21,8 +21,8 @@ struct ResultGrid {
     std::vector<bool> selected; // per row in display order
 };
 
-// Turns the result rows into tab-separated text with the chosen rows, columns, header line and row
-// numbers, and writes it to a file or puts it on the clipboard. Options are kept between openings.
+// Writes the chosen rows and columns, with header line and row numbers, to a file in the chosen format
+// or as text to the clipboard. Options are kept between openings.
 class TfrmExport : public QDialog {
     Q_OBJECT
 public:
@@ -39,7 +39,8 @@ public:
 private:
     void btnOKClick();
     bool ColumnsSelected();
-    TextOptions options(bool selectedOnly) const;
+    WriteOptions options(bool selectedOnly) const;
+    TableFormat chosenFormat() const;
 
     std::unique_ptr<Ui::TfrmExport> ui;
     ResultGrid source_;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -87,11 +88,55 @@ private:
     void inExportDialog(const char* button, const std::function<void()>& act) {
         QVERIFY(WhileModal(exporter(), act, [&] { QTest::mouseClick(inResult<QPushButton>(button), Qt::LeftButton); }));
     }
+    // Clicks a radio button on its circle: a click beside a short caption misses the button.
+    static void choose(QRadioButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
     void tickColumns(std::initializer_list<bool> ticks) {
         auto* columns = inExport<QTreeWidget>("lvColumns");
         int i = 0;
         for (bool tick : ticks)
             columns->topLevelItem(i++)->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // The rows of an XML export as the query run reads them back, cells joined by ','.
+    QStringList xmlRows(const QString& path) const {
+        quintarel::Query query;
+        query.rowExpression = "/table/row";
+        query.columns = {{"A", "cell[@column='A']"}, {"B", "cell[@column='B']"}};
+        query.files = {{path.toStdString(), true}};
+        quintarel::ResultTable table;
+        if (quintarel::RunQuery(query, table).error)
+            return {"not read"};
+        QStringList rows;
+        for (std::size_t row = 0; row < table.rowCount(); ++row)
+            rows << QString::fromStdString(std::string(table.cell(row, 0)) + "," + std::string(table.cell(row, 1)));
+        return rows;
+    }
+    // The cells of a workbook's first sheet as a spreadsheet reader sees them, with each value's type.
+    static QStringList workbookRows(const QString& path) {
+        QProcess python;
+        python.start("/usr/bin/python3",
+                     {"-c",
+                      "import sys, openpyxl\n"
+                      "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):\n"
+                      "    print(','.join(f'{type(v).__name__}:{v}' for v in row))",
+                      path});
+        if (!python.waitForFinished(60000) || python.exitCode() != 0)
+            return {"not read: " + QString::fromUtf8(python.readAllStandardError())};
+        return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    // Saves all rows with a header in the format of the radio button; the file's path.
+    QString exportAs(const char* format, const QString& fileName) {
+        const QString target = QString::fromStdString((folder_->path() / fileName.toStdString()).string());
+        inExportDialog("btnExport", [&] {
+            choose(inExport<QRadioButton>(format));
+            inExport<QCheckBox>("cbIncludeHeaders")->setChecked(true);
+            Dialogs::setNextSaveFileName(target);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+            QVERIFY(!exporter()->isVisible());
+        });
+        return target;
     }
 
 private slots:
@@ -227,7 +272,8 @@ private slots:
             QCOMPARE(exporter()->windowTitle(), QString("Export"));
             QVERIFY(inExport<QRadioButton>("rbAll")->isChecked());
             QVERIFY(!inExport<QRadioButton>("rbSelected")->isEnabled());
-            QVERIFY(!inExport<QRadioButton>("rbXML")->isEnabled());
+            QVERIFY(inExport<QRadioButton>("rbText")->isChecked());
+            QVERIFY(!inExport<QCheckBox>("cbByteOrderMark")->isEnabled()); // a CSV option only
             auto* columns = inExport<QTreeWidget>("lvColumns");
             QCOMPARE(columns->topLevelItemCount(), 3);
             QCOMPARE(columns->topLevelItem(0)->checkState(0), Qt::Unchecked);
@@ -300,6 +346,50 @@ private slots:
                      qPrintable(shown->text));
             QVERIFY(exporter()->isVisible());
         });
+    }
+
+    void eachFormatIsSavedWithItsFilterAndSuffix() {
+        showRows({"a,\"b\"|007", "x &lt; y|12"});
+        struct Case {
+            const char* format;
+            QString caption;
+            QString suffix;
+        };
+        const Case cases[] = {{"rbText", "Text files (*.txt)", "txt"},
+                              {"rbCSV", "CSV files (*.csv)", "csv"},
+                              {"rbXLSX", "Excel workbooks (*.xlsx)", "xlsx"},
+                              {"rbXML", "XML files (*.xml)", "xml"}};
+        QMap<QString, QString> saved;
+        for (const Case& c : cases) {
+            saved[c.suffix] = exportAs(c.format, "out." + c.suffix);
+            const auto [filter, suffix] = Dialogs::lastSaveRequest();
+            QCOMPARE(QString("%1 (%2)").arg(filter.caption, filter.patterns), c.caption + " (*." + c.suffix + ")");
+            QCOMPARE(suffix, c.suffix);
+        }
+        QCOMPARE(folder_->read("out.txt"), std::string("A\tB\t\r\na,\"b\"\t007\t\r\nx < y\t12\t\r\n"));
+        QCOMPARE(folder_->read("out.csv"), std::string("\xEF\xBB\xBF"
+                                                       "A,B\r\n\"a,\"\"b\"\"\",007\r\nx < y,12\r\n"));
+        QCOMPARE(xmlRows(saved["xml"]), QStringList({"a,\"b\",007", "x < y,12"}));
+        QCOMPARE(workbookRows(saved["xlsx"]), QStringList({"str:A,str:B", "str:a,\"b\",str:007", "str:x < y,int:12"}));
+
+        // The byte-order mark is a CSV choice, and one that is kept.
+        inExportDialog("btnExport", [&] {
+            auto* mark = inExport<QCheckBox>("cbByteOrderMark");
+            QVERIFY(!mark->isEnabled()); // XML is still chosen
+            choose(inExport<QRadioButton>("rbCSV"));
+            QVERIFY(mark->isEnabled());
+            mark->setChecked(false);
+            choose(inExport<QRadioButton>("rbText"));
+            QVERIFY(!mark->isEnabled());
+            choose(inExport<QRadioButton>("rbCSV"));
+            Dialogs::setNextSaveFileName(saved["csv"]);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+        });
+        QVERIFY(folder_->read("out.csv").starts_with("A,B\r\n"));
+
+        // Copying always gives the text, whatever format was chosen for files.
+        inExportDialog("btnCopy", [&] { QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton); });
+        QCOMPARE(clipboard(), QString("A\tB\t\r\na,\"b\"\t007\t\r\nx < y\t12\t\r\n"));
     }
 
     void skippedSourcesAreOfferedUnderTheGrid() {
