@@ -87,7 +87,9 @@ WriteOptions TfrmExport::options(bool selectedOnly) const {
         options.rows.emplace();
         for (std::size_t row = 0; row < source_.selected.size(); ++row)
             if (source_.selected[row])
-                options.rows->push_back(row);
+                options.rows->push_back(source_.shown ? (*source_.shown)[row] : row);
+    } else {
+        options.rows = source_.shown;
     }
     return options;
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ui {
@@ -15,10 +16,12 @@ class TfrmExport;
 namespace quintarel {
 
 // The rows of the result grid as the export dialog works on them: a snapshot of the table in
-// display order, which the grid's later changes leave alone, and which of its rows are selected.
+// display order, which the grid's later changes leave alone, the rows the grid shows of it and which
+// of those are selected.
 struct ResultGrid {
     std::shared_ptr<const ResultTable> table;
-    std::vector<bool> selected; // per row in display order
+    std::optional<std::vector<std::size_t>> shown; // the table's display rows shown, ascending; none: all
+    std::vector<bool> selected;                    // per shown row
 };
 
 // Writes the chosen rows and columns, with header line and row numbers, to a file in the chosen format

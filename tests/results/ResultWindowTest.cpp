@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -390,6 +392,96 @@ private slots:
         // Copying always gives the text, whatever format was chosen for files.
         inExportDialog("btnCopy", [&] { QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton); });
         QCOMPARE(clipboard(), QString("A\tB\t\r\na,\"b\"\t007\t\r\nx < y\t12\t\r\n"));
+    }
+
+    void filterNarrowsTheRowsAndStaysAcrossSorts() {
+        showRows({"Apple|1", "banana|2", "APPLE pie|3", "cherry|12",
+                  "\xC3\x89"
+                  "clair|4"});
+        auto* filter = inResult<QLineEdit>("edtFilter");
+        auto* column = inResult<QComboBox>("cbFilterColumn");
+        auto* total = inResult<QLabel>("lblTotal");
+        QVERIFY(filter->isClearButtonEnabled());
+        QVERIFY(!filter->placeholderText().isEmpty());
+        QCOMPARE(column->currentText(), QString("All columns"));
+        QCOMPARE(column->count(), 3); // and "A", "B"
+
+        QTest::keyClick(grid(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), filter);
+        QTest::keyClicks(filter, "aPPle");
+        QCOMPARE(shownRows(), QStringList({"1,Apple,1", "3,APPLE pie,3"}));
+        QCOMPARE(total->text(), QString("2 of 5"));
+        filter->setText("\xC3\xA9"); // "é" finds "É"
+        QCOMPARE(shownRows(), QStringList({"5,\xC3\x89"
+                                           "clair,4"}));
+
+        filter->setText("1");
+        QCOMPARE(shownRows(), QStringList({"1,Apple,1", "4,cherry,12"}));
+        clickHeader(2);
+        clickHeader(2);
+        QCOMPARE(shownRows(), QStringList({"4,cherry,12", "1,Apple,1"})); // sorted, still filtered
+        QCOMPARE(total->text(), QString("2 of 5"));
+        filter->setText("a");
+        column->setCurrentIndex(2); // only "B": no number holds an "a"
+        QCOMPARE(shownRows(), QStringList());
+        QCOMPARE(total->text(), QString("0 of 5"));
+        column->setCurrentIndex(1);
+        QCOMPARE(shownRows().size(), 4); // all but "cherry"
+
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QCOMPARE(filter->text(), QString());
+        QVERIFY(result()->isVisible());
+        QCOMPARE(shownRows().size(), 5);
+        QCOMPARE(total->text(), QString("5"));
+
+        filter->setText("apple");
+        showRows({"x|1"}); // a new result starts unfiltered with its own columns
+        QCOMPARE(filter->text(), QString());
+        QCOMPARE(total->text(), QString("1"));
+    }
+
+    void copyExportAndDuplicatesWorkOnTheShownRows() {
+        showRows({"a|1", "x|9", "A|1", "b|2", "a|1", "xa|1"});
+        auto* filter = inResult<QLineEdit>("edtFilter");
+        filter->setText("a");
+        QCOMPARE(shownRows(), QStringList({"1,a,1", "3,A,1", "5,a,1", "6,xa,1"}));
+
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier); // nothing selected: every shown row
+        QCOMPARE(clipboard(), QString("a\t1\t\r\nA\t1\t\r\na\t1\t\r\nxa\t1\t\r\n"));
+        selectRows({1, 3});
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard(), QString("A\t1\t\r\nxa\t1\t\r\n"));
+
+        const QString target = QString::fromStdString((folder_->path() / "shown.txt").string());
+        inExportDialog("btnExport", [&] {
+            QVERIFY(inExport<QRadioButton>("rbSelected")->isChecked());
+            choose(inExport<QRadioButton>("rbText"));
+            inExport<QCheckBox>("cbRowNumbers")->setChecked(true);
+            tickColumns({true, true, false});
+            Dialogs::setNextSaveFileName(target);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+        });
+        // Row numbers count places in the whole table, as "№" does.
+        QCOMPARE(folder_->read("shown.txt"), std::string("3\t3\tA\t\r\n6\t6\txa\t\r\n"));
+        grid()->clearSelection();
+        inExportDialog("btnExport", [&] {
+            QVERIFY(inExport<QRadioButton>("rbAll")->isChecked());
+            Dialogs::setNextSaveFileName(target);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+        });
+        QCOMPARE(folder_->read("shown.txt"), std::string("1\ta\t1\t\r\n3\tA\t1\t\r\n5\ta\t1\t\r\n6\txa\t1\t\r\n"));
+
+        // Duplicates among the shown rows go; the first of each stays in its place with its number.
+        selectRows({2});
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(inResult<QPushButton>("btnDeleteDuplicates"), Qt::LeftButton);
+        QCOMPARE(shownRows(), QStringList({"1,a,1", "6,xa,1"}));
+        QCOMPARE(selectedRows(), QStringList({"1,a,1"})); // the dropped row's selection went to the one kept
+        QCOMPARE(inResult<QLabel>("lblTotal")->text(), QString("2 of 4"));
+        // Hidden rows were neither compared nor moved.
+        filter->clear();
+        QCOMPARE(shownRows(), QStringList({"1,a,1", "2,x,9", "4,b,2", "6,xa,1"}));
     }
 
     void skippedSourcesAreOfferedUnderTheGrid() {
