@@ -1,10 +1,10 @@
 // Times the result window on 1,000,000 rows of 5 columns: opening it after the run, a header-click
 // sort, "Delete duplicates", Ctrl+C of all rows; and the table's memory against its text.
+#include "Milliseconds.h"
 #include "results/UResult.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -12,18 +12,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
-
-namespace {
-
-double Milliseconds(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -13,7 +13,7 @@ done
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUINTAREL_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target quintarel-cli quintarel-bench-corpus quintarel-bench-preview \
-    quintarel-bench-completion quintarel-bench-result quintarel-bench-strings >/dev/null
+    quintarel-bench-completion quintarel-bench-result quintarel-bench-strings quintarel-bench-filter >/dev/null
 mkdir -p "$OUT"
 [ -f "$OUT/big.xml" ] || build-bench/bench/quintarel-bench-corpus big "$OUT/big.xml"
 [ -d "$OUT/many" ] || build-bench/bench/quintarel-bench-corpus many "$OUT/many"
@@ -92,5 +92,7 @@ echo "name completion:"
 QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-completion 2>/dev/null | sed 's/^/  /'
 echo "result window:"
 QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-result "$OUT/rows.xml" 2>/dev/null | sed 's/^/  /'
+echo "result filter:"
+QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-filter 2>/dev/null | sed 's/^/  /'
 echo "strings file:"
 QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-strings 2>/dev/null | sed 's/^/  /'

@@ -52,4 +52,8 @@ std::string LowerCase(std::string_view text) {
     return Map(text, ucasemap_utf8ToLower);
 }
 
+std::string FoldedCase(std::string_view text) {
+    return Map(text, ucasemap_utf8FoldCase);
+}
+
 } // namespace quintarel

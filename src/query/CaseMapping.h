@@ -10,5 +10,8 @@ namespace quintarel {
 // several. Should the mapping fail, the text comes back unchanged.
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
+// The text by Unicode's default case folding, for comparing without regard to case: "É" and "é"
+// fold alike, "ß" and "SS" both to "ss". ASCII letters fold to lower case.
+std::string FoldedCase(std::string_view text);
 
 } // namespace quintarel

@@ -139,10 +139,7 @@ std::uint64_t PrefixKey(std::string_view cell) {
 
 } // namespace
 
-void ResultTable::removeDuplicates(std::vector<bool>* marks) {
-    if (columns_.empty())
-        return;
-    std::vector<bool> marked = marksByStoredRow(marks);
+ResultTable::CellOrder ResultTable::orderByCells(const std::vector<std::uint32_t>& rows) const {
     std::vector<std::string> folded;
     folded.reserve(columns_.size());
     for (std::size_t column = 0; column < columns_.size(); ++column)
@@ -160,24 +157,65 @@ void ResultTable::removeDuplicates(std::vector<bool>* marks) {
         std::uint32_t row;
         std::uint32_t position; // keeps rows that compare equal in their display order
     };
-    std::vector<Keyed> keyed(order_.size());
-    for (std::size_t i = 0; i < order_.size(); ++i)
-        keyed[i] = {PrefixKey(storedIn(folded[0], order_[i], 0)), order_[i], static_cast<std::uint32_t>(i)};
+    std::vector<Keyed> keyed(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        keyed[i] = {PrefixKey(storedIn(folded[0], rows[i], 0)), rows[i], static_cast<std::uint32_t>(i)};
     std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         if (a.key != b.key)
             return a.key < b.key;
         const int result = compare(a.row, b.row);
         return result != 0 ? result < 0 : a.position < b.position;
     });
-    order_.clear();
+    CellOrder order;
+    order.rows.reserve(keyed.size());
+    order.sameAsPrevious.reserve(keyed.size());
     for (std::size_t i = 0; i < keyed.size(); ++i) {
-        if (i == 0 || keyed[i].key != keyed[i - 1].key || compare(keyed[i].row, keyed[i - 1].row) != 0)
-            order_.push_back(keyed[i].row);
-        else if (marked[keyed[i].row])
+        order.rows.push_back(keyed[i].row);
+        order.sameAsPrevious.push_back(i > 0 && keyed[i].key == keyed[i - 1].key &&
+                                       compare(keyed[i].row, keyed[i - 1].row) == 0);
+    }
+    return order;
+}
+
+void ResultTable::removeDuplicates(std::vector<bool>* marks) {
+    if (columns_.empty())
+        return;
+    std::vector<bool> marked = marksByStoredRow(marks);
+    const CellOrder sorted = orderByCells(order_);
+    order_.clear();
+    for (std::size_t i = 0; i < sorted.rows.size(); ++i) {
+        if (!sorted.sameAsPrevious[i])
+            order_.push_back(sorted.rows[i]);
+        else if (marked[sorted.rows[i]])
             marked[order_.back()] = true;
     }
     for (std::size_t row = 0; row < order_.size(); ++row)
         numbers_[order_[row]] = static_cast<std::uint32_t>(row + 1);
+    marksInDisplayOrder(marked, marks);
+}
+
+void ResultTable::removeDuplicatesAmong(const std::vector<std::size_t>& among, std::vector<bool>* marks) {
+    if (columns_.empty())
+        return;
+    std::vector<bool> marked = marksByStoredRow(marks);
+    std::vector<std::uint32_t> rows;
+    rows.reserve(among.size());
+    for (std::size_t row : among)
+        rows.push_back(order_[row]);
+    const CellOrder sorted = orderByCells(rows);
+    std::vector<bool> dropped(numbers_.size(), false);
+    std::uint32_t kept = 0;
+    for (std::size_t i = 0; i < sorted.rows.size(); ++i) {
+        const std::uint32_t row = sorted.rows[i];
+        if (!sorted.sameAsPrevious[i]) {
+            kept = row;
+        } else {
+            dropped[row] = true;
+            if (marked[row])
+                marked[kept] = true;
+        }
+    }
+    std::erase_if(order_, [&](std::uint32_t row) { return dropped[row]; });
     marksInDisplayOrder(marked, marks);
 }
 

@@ -32,6 +32,13 @@ public:
     std::uint32_t rowNumber(std::size_t row) const { return numbers_[order_[row]]; }
     std::string rowNumberText(std::size_t row) const { return std::to_string(rowNumber(row)); }
 
+    // Rows as stored, whatever the display order: sorting and removing rows never change a stored
+    // row's index or cells, so what is worked out per stored row stays true for the table's copies.
+    std::size_t storedRowCount() const { return numbers_.size(); }
+    // The stored row shown at display row `row`.
+    std::uint32_t storedRow(std::size_t row) const { return order_[row]; }
+    std::string_view storedCell(std::uint32_t index, std::size_t column) const { return stored(index, column); }
+
     // Appends a row numbered rowCount() + 1 at the end of the display order. `fill(column, text)`
     // appends the bytes of each cell to `text`, column by column, and returns false to stop; cells
     // it did not reach stay empty. Returns whether every cell was filled. Throws std::length_error
@@ -69,6 +76,10 @@ public:
     // to ASCII case) and numbers the rows left 1..n in that order. `marks` move with their rows; a
     // row that stays is marked when it or a row dropped as its duplicate was.
     void removeDuplicates(std::vector<bool>* marks = nullptr);
+    // Drops, among the display rows `among` (ascending), each row equal to an earlier one of them
+    // (without regard to ASCII case); every other row keeps its place and number. `marks` move with
+    // their rows; a row that stays is marked when it or a row dropped as its duplicate was.
+    void removeDuplicatesAmong(const std::vector<std::size_t>& among, std::vector<bool>* marks = nullptr);
 
     // Bytes of cell text, and bytes the table holds in all (text, offsets, numbers, order).
     std::size_t textBytes() const;
@@ -89,6 +100,13 @@ private:
     // A column's text with 'a'..'z' folded, so that comparing folded cells is plain byte order.
     std::string foldedText(std::size_t column) const;
     std::string_view storedIn(const std::string& text, std::uint32_t index, std::size_t column) const;
+    // Stored rows (given in display order) sorted by all folded cells, equal rows in the given order;
+    // each with whether it equals the one before it.
+    struct CellOrder {
+        std::vector<std::uint32_t> rows;
+        std::vector<bool> sameAsPrevious;
+    };
+    CellOrder orderByCells(const std::vector<std::uint32_t>& rows) const;
     // Marks per display row turned into marks per stored row (all false without marks), and back.
     std::vector<bool> marksByStoredRow(const std::vector<bool>* marks) const;
     void marksInDisplayOrder(const std::vector<bool>& byStoredRow, std::vector<bool>* marks) const;

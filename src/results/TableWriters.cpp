@@ -5,9 +5,7 @@
 #include "results/ResultText.h"
 
 namespace quintarel {
-namespace {
 
-// The text format is the export dialog's own text, written by the code that writes it there.
 TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options) {
     TextOptions text;
     text.includeHeaders = options.header;
@@ -23,8 +21,6 @@ TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options)
     }
     return text;
 }
-
-} // namespace
 
 WriteOptions EveryQueryColumn(const ResultTable& table) {
     WriteOptions options;

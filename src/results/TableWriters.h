@@ -2,6 +2,7 @@
 
 #include "common/Expected.h"
 #include "query/ResultTable.h"
+#include "results/ResultText.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -34,6 +35,10 @@ struct WriteOptions {
 
 // Every query column (not "№") and every row; no header, row numbers or byte-order mark.
 WriteOptions EveryQueryColumn(const ResultTable& table);
+
+// The same choice as the text options BuildText takes: the text format is the copy text, written by
+// the code that writes it there.
+TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options);
 
 // Writes the chosen rows and columns in the format to `out`. A stream that refuses the bytes is left
 // failed. Xlsx throws std::runtime_error when the workbook cannot be made (no temporary file, a

@@ -11,12 +11,37 @@
 #include <algorithm>
 
 namespace quintarel {
+namespace {
+
+struct FormatFile {
+    ui::FileFilter filter;
+    QString suffix;
+};
+
+FormatFile FileOf(TableFormat format) {
+    switch (format) {
+    case TableFormat::Csv:
+        return {{"CSV files (*.csv)", "*.csv"}, "csv"};
+    case TableFormat::Xlsx:
+        return {{"Excel workbooks (*.xlsx)", "*.xlsx"}, "xlsx"};
+    case TableFormat::Xml:
+        return {{"XML files (*.xml)", "*.xml"}, "xml"};
+    case TableFormat::Text:
+    case TableFormat::Tsv:
+    case TableFormat::JsonLines:
+        break;
+    }
+    return {{"Text files (*.txt)", "*.txt"}, "txt"};
+}
+
+} // namespace
 
 TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmExport>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmExport::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->rbCSV, &QRadioButton::toggled, ui->cbByteOrderMark, &QWidget::setEnabled);
     ui::LetEnterPressFocusedButtons(this);
 }
 
@@ -50,21 +75,39 @@ int TfrmExport::Execute(ResultGrid grid, bool copyMode) {
     return result;
 }
 
-TextOptions TfrmExport::options(bool selectedOnly) const {
-    TextOptions options;
-    options.includeHeaders = ui->cbIncludeHeaders->isChecked();
+WriteOptions TfrmExport::options(bool selectedOnly) const {
+    WriteOptions options;
+    options.header = ui->cbIncludeHeaders->isChecked();
     options.rowNumbers = ui->cbRowNumbers->isChecked();
+    options.byteOrderMark = ui->cbByteOrderMark->isChecked();
     for (int i = 0; i < ui->lvColumns->topLevelItemCount(); ++i)
-        options.ticked.push_back(ui->lvColumns->topLevelItem(i)->checkState(0) == Qt::Checked);
-    if (selectedOnly)
-        options.selectedRow = source_.selected;
+        if (ui->lvColumns->topLevelItem(i)->checkState(0) == Qt::Checked)
+            options.gridColumns.push_back(static_cast<std::size_t>(i));
+    if (selectedOnly) {
+        options.rows.emplace();
+        for (std::size_t row = 0; row < source_.selected.size(); ++row)
+            if (source_.selected[row])
+                options.rows->push_back(source_.shown ? (*source_.shown)[row] : row);
+    } else {
+        options.rows = source_.shown;
+    }
     return options;
+}
+
+TableFormat TfrmExport::chosenFormat() const {
+    if (ui->rbCSV->isChecked())
+        return TableFormat::Csv;
+    if (ui->rbXLSX->isChecked())
+        return TableFormat::Xlsx;
+    if (ui->rbXML->isChecked())
+        return TableFormat::Xml;
+    return TableFormat::Text;
 }
 
 std::string TfrmExport::BuildText(bool selectedOnly) const {
     if (source_.table == nullptr)
         return {};
-    return quintarel::BuildText(*source_.table, options(selectedOnly));
+    return quintarel::BuildText(*source_.table, AsTextOptions(*source_.table, options(selectedOnly)));
 }
 
 bool TfrmExport::ColumnsSelected() {
@@ -88,13 +131,12 @@ void TfrmExport::btnOKClick() {
         accept();
         return;
     }
-    const bool asText = ui->rbText->isChecked();
-    const QString file = ui::Dialogs::saveFileName(
-        this, asText ? ui::FileFilter{"Text files (*.txt)", "*.txt"} : ui::FileFilter{"XML files (*.xml)", "*.xml"},
-        asText ? "txt" : "xml");
-    if (file.isEmpty() || !asText) // no XML format exists: nothing is written and the dialog stays
+    const TableFormat format = chosenFormat();
+    const FormatFile kind = FileOf(format);
+    const QString file = ui::Dialogs::saveFileName(this, kind.filter, kind.suffix);
+    if (file.isEmpty())
         return;
-    if (const Status saved = SaveAsText(file.toStdString(), *source_.table, options(selectedOnly)); !saved) {
+    if (const Status saved = SaveTable(file.toStdString(), *source_.table, format, options(selectedOnly)); !saved) {
         ui::MessageBoxes::showError(
             this, tr("Cannot create file \"%1\". %2").arg(file, QString::fromStdString(saved.error().message)));
         return;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "query/ResultTable.h"
-#include "results/ResultText.h"
+#include "results/TableWriters.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ui {
@@ -15,14 +16,16 @@ class TfrmExport;
 namespace quintarel {
 
 // The rows of the result grid as the export dialog works on them: a snapshot of the table in
-// display order, which the grid's later changes leave alone, and which of its rows are selected.
+// display order, which the grid's later changes leave alone, the rows the grid shows of it and which
+// of those are selected.
 struct ResultGrid {
     std::shared_ptr<const ResultTable> table;
-    std::vector<bool> selected; // per row in display order
+    std::optional<std::vector<std::size_t>> shown; // the table's display rows shown, ascending; none: all
+    std::vector<bool> selected;                    // per shown row
 };
 
-// Turns the result rows into tab-separated text with the chosen rows, columns, header line and row
-// numbers, and writes it to a file or puts it on the clipboard. Options are kept between openings.
+// Writes the chosen rows and columns, with header line and row numbers, to a file in the chosen format
+// or as text to the clipboard. Options are kept between openings.
 class TfrmExport : public QDialog {
     Q_OBJECT
 public:
@@ -39,7 +42,8 @@ public:
 private:
     void btnOKClick();
     bool ColumnsSelected();
-    TextOptions options(bool selectedOnly) const;
+    WriteOptions options(bool selectedOnly) const;
+    TableFormat chosenFormat() const;
 
     std::unique_ptr<Ui::TfrmExport> ui;
     ResultGrid source_;

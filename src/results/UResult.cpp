@@ -9,9 +9,12 @@
 #include "ui_UResult.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace quintarel {
 namespace {
@@ -52,6 +55,8 @@ TfrmResult::TfrmResult(QWidget* parent)
             export_->Execute(grid(), true);
     });
     connect(ui->lblSkipped, &ui::LinkLabel::clicked, this, &TfrmResult::showSkipped);
+    connect(ui->edtFilter, &QLineEdit::textChanged, this, &TfrmResult::edtFilterChange);
+    connect(ui->cbFilterColumn, &QComboBox::currentIndexChanged, this, &TfrmResult::edtFilterChange);
     ui::LetEnterPressFocusedButtons(this);
     // The window sees keys before the focused control.
     for (QWidget* child : findChildren<QWidget*>())
@@ -63,7 +68,19 @@ TfrmResult::TfrmResult(QWidget* parent)
 TfrmResult::~TfrmResult() = default;
 
 void TfrmResult::adopt(ResultTable table, const RunReport& report) {
+    // A new result starts unfiltered, its own columns to pick from.
+    {
+        const QSignalBlocker blockText(ui->edtFilter);
+        const QSignalBlocker blockColumn(ui->cbFilterColumn);
+        ui->edtFilter->clear();
+        while (ui->cbFilterColumn->count() > 1)
+            ui->cbFilterColumn->removeItem(1);
+        for (std::size_t column = 0; column < table.columnCount(); ++column)
+            ui->cbFilterColumn->addItem(QString::fromStdString(table.columnName(column)));
+        ui->cbFilterColumn->setCurrentIndex(0);
+    }
     model_->adopt(std::move(table));
+    UpdateTotal();
     applyColumnWidths();
     skipped_ = report.skipped;
     sources_ = report.sources;
@@ -74,11 +91,11 @@ const ResultTable& TfrmResult::table() const {
 }
 
 ResultGrid TfrmResult::grid() const {
-    return ResultGrid{model_->snapshot(), selectedRows()};
+    return ResultGrid{model_->snapshot(), model_->shownRows(), selectedRows()};
 }
 
 std::vector<bool> TfrmResult::selectedRows() const {
-    std::vector<bool> selected(table().rowCount(), false);
+    std::vector<bool> selected(static_cast<std::size_t>(model_->rowCount()), false);
     for (const QItemSelectionRange& range : ui->lvResult->selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
             selected[static_cast<std::size_t>(row)] = true;
@@ -98,7 +115,7 @@ void TfrmResult::showEvent(QShowEvent* event) {
 
 void TfrmResult::FormShow() {
     const bool hasRows = table().rowCount() > 0;
-    ui->lblTotal->setText(QString::number(table().rowCount()));
+    UpdateTotal();
     ResetSortState();
     ui->btnExport->setEnabled(hasRows);
     ui->btnCopy->setEnabled(hasRows);
@@ -138,9 +155,22 @@ void TfrmResult::btnDeleteDuplicatesClick() {
     if (answer != QMessageBox::Ok)
         return;
     reorderRows([this](std::vector<bool>* selected) { model_->removeDuplicates(selected); });
-    ui->lblTotal->setText(QString::number(table().rowCount()));
+    UpdateTotal();
     // The rows are now in the order of all their cells, which no header claims.
     ui->lvResult->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void TfrmResult::edtFilterChange() {
+    ui::WaitCursor wait;
+    const int picked = ui->cbFilterColumn->currentIndex();
+    model_->setFilter(ui->edtFilter->text().toStdString(),
+                      picked > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(picked - 1)) : std::nullopt);
+    UpdateTotal();
+}
+
+void TfrmResult::UpdateTotal() {
+    const QString all = QString::number(table().rowCount());
+    ui->lblTotal->setText(model_->filtered() ? tr("%1 of %2").arg(model_->rowCount()).arg(all) : all);
 }
 
 void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& change) {
@@ -165,13 +195,27 @@ void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& chan
 
 void TfrmResult::CopyRows(bool selectedOnly) {
     TextOptions options = AllQueryColumns(table());
-    if (selectedOnly)
-        options.selectedRow = selectedRows();
+    const std::vector<bool> selected = selectedRows();
+    if (selectedOnly || model_->filtered()) {
+        options.selectedRow.assign(table().rowCount(), false);
+        for (std::size_t row = 0; row < selected.size(); ++row)
+            if (!selectedOnly || selected[row])
+                options.selectedRow[model_->displayRow(static_cast<int>(row))] = true;
+    }
     const std::string copied = BuildText(table(), options);
     QGuiApplication::clipboard()->setText(QString::fromUtf8(copied.data(), static_cast<qsizetype>(copied.size())));
 }
 
 bool TfrmResult::FormKeyDown(const QKeyEvent* event) {
+    if (event->matches(QKeySequence::Find)) {
+        ui->edtFilter->setFocus(Qt::ShortcutFocusReason);
+        ui->edtFilter->selectAll();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape && !ui->edtFilter->text().isEmpty()) {
+        ui->edtFilter->clear();
+        return true;
+    }
     if (!IsKeyC(event) || !(event->modifiers() & Qt::ControlModifier))
         return false;
     ui::WaitCursor wait;

@@ -18,8 +18,9 @@ namespace quintarel {
 
 class ResultTableModel;
 
-// The window that shows a run's rows; it owns the result between runs. Rows can be sorted by a
-// header click, cleared of duplicates, copied with Ctrl+C and exported.
+// The window that shows a run's rows; it owns the result between runs. Rows can be filtered by the
+// text of a cell, sorted by a header click, cleared of duplicates, copied with Ctrl+C and exported;
+// with a filter on, all of these work on the rows shown.
 class TfrmResult : public QDialog {
     Q_OBJECT
 public:
@@ -31,12 +32,12 @@ public:
     // Takes over a run's rows; the sources it skipped are offered under the grid.
     void adopt(ResultTable table, const RunReport& report);
 
-    // The rows as the grid shows them; valid until the next change.
+    // All rows in display order, shown or not; valid until the next change.
     const ResultTable& table() const;
     // The grid as the export dialog takes it: the rows as they stand and which are selected.
     ResultGrid grid() const;
 
-    // Copies the query cells of the selected rows (all rows when none is selected) to the clipboard.
+    // Copies the query cells of the selected rows (all shown rows when none is selected) to the clipboard.
     void CopyRows(bool selectedOnly);
 
 protected:
@@ -49,6 +50,8 @@ private:
     void ResetSortState();
     void lvResultColumnClick(int section);
     void btnDeleteDuplicatesClick();
+    void edtFilterChange();
+    void UpdateTotal();
     // Runs a change of the rows' order, or of the rows, that carries the selection along.
     void reorderRows(const std::function<void(std::vector<bool>* selected)>& change);
     void showSkipped();

@@ -9,6 +9,7 @@ namespace {
 std::optional<QStringList> nextOpenFileNames;
 std::optional<QString> nextSaveFileName;
 std::optional<std::optional<QString>> nextInputText;
+std::pair<FileFilter, QString> lastSaveAsked;
 
 template <typename T> std::optional<T> Take(std::optional<T>& answer) {
     return std::exchange(answer, std::nullopt);
@@ -40,6 +41,7 @@ QStringList Dialogs::openFileNames(QWidget* parent, const QString& folder, const
 }
 
 QString Dialogs::saveFileName(QWidget* parent, const FileFilter& filter, const QString& defaultSuffix) {
+    lastSaveAsked = {filter, defaultSuffix};
     if (auto answer = Take(nextSaveFileName))
         return *answer;
     QFileDialog dialog(parent);
@@ -56,6 +58,10 @@ std::optional<QString> Dialogs::inputText(QWidget* parent, const QString& title,
     bool accepted = false;
     QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &accepted);
     return accepted ? std::optional<QString>(text) : std::nullopt;
+}
+
+std::pair<FileFilter, QString> Dialogs::lastSaveRequest() {
+    return lastSaveAsked;
 }
 
 void Dialogs::setNextOpenFileNames(const QStringList& files) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -33,6 +34,8 @@ public:
     static void setNextOpenFileNames(const QStringList& files);
     static void setNextSaveFileName(const QString& file);
     static void setNextInputText(const std::optional<QString>& text);
+    // Test seam: the filter and default suffix the last save dialog was asked for, answered or shown.
+    static std::pair<FileFilter, QString> lastSaveRequest();
 };
 
 } // namespace quintarel::ui

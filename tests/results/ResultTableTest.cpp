@@ -133,6 +133,18 @@ TEST(ResultTableTest, MarksMoveWithTheirRows) {
     EXPECT_EQ(marks, (std::vector<bool>{false, true, false}));
 }
 
+TEST(ResultTableTest, RemovesDuplicatesAmongSomeRowsOnly) {
+    ResultTable table = TableOf({{"b"}, {"a"}, {"B"}, {"a"}, {"A"}, {"b"}});
+    // Among rows 1, 3, 4 and 5 ("b", "B", "a", "A"): "B" and "A" repeat an earlier one of them. The
+    // first "a" and the last "b" are not among them and stay though they repeat others.
+    std::vector<bool> marks{false, false, false, false, true, false};
+    table.removeDuplicatesAmong({0, 2, 3, 4}, &marks);
+    EXPECT_EQ(Shown(table), (std::vector<std::string>{"1:b", "2:a", "4:a", "6:b"}));
+    EXPECT_EQ(marks, (std::vector<bool>{false, false, true, false})); // "A"'s mark went to the "a" kept
+    table.removeDuplicatesAmong({}, &marks);
+    EXPECT_EQ(table.rowCount(), 4u);
+}
+
 TEST(ResultTableTest, TextFollowsTheDisplayOrder) {
     ResultTable table = TableOf({{"e"}, {"d"}, {"c"}, {"b"}, {"a"}});
     table.sortByGridColumn(1, true); // the row numbered 5 comes first

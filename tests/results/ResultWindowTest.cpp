@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -87,11 +90,55 @@ private:
     void inExportDialog(const char* button, const std::function<void()>& act) {
         QVERIFY(WhileModal(exporter(), act, [&] { QTest::mouseClick(inResult<QPushButton>(button), Qt::LeftButton); }));
     }
+    // Clicks a radio button on its circle: a click beside a short caption misses the button.
+    static void choose(QRadioButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
     void tickColumns(std::initializer_list<bool> ticks) {
         auto* columns = inExport<QTreeWidget>("lvColumns");
         int i = 0;
         for (bool tick : ticks)
             columns->topLevelItem(i++)->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // The rows of an XML export as the query run reads them back, cells joined by ','.
+    QStringList xmlRows(const QString& path) const {
+        quintarel::Query query;
+        query.rowExpression = "/table/row";
+        query.columns = {{"A", "cell[@column='A']"}, {"B", "cell[@column='B']"}};
+        query.files = {{path.toStdString(), true}};
+        quintarel::ResultTable table;
+        if (quintarel::RunQuery(query, table).error)
+            return {"not read"};
+        QStringList rows;
+        for (std::size_t row = 0; row < table.rowCount(); ++row)
+            rows << QString::fromStdString(std::string(table.cell(row, 0)) + "," + std::string(table.cell(row, 1)));
+        return rows;
+    }
+    // The cells of a workbook's first sheet as a spreadsheet reader sees them, with each value's type.
+    static QStringList workbookRows(const QString& path) {
+        QProcess python;
+        python.start("/usr/bin/python3",
+                     {"-c",
+                      "import sys, openpyxl\n"
+                      "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):\n"
+                      "    print(','.join(f'{type(v).__name__}:{v}' for v in row))",
+                      path});
+        if (!python.waitForFinished(60000) || python.exitCode() != 0)
+            return {"not read: " + QString::fromUtf8(python.readAllStandardError())};
+        return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    // Saves all rows with a header in the format of the radio button; the file's path.
+    QString exportAs(const char* format, const QString& fileName) {
+        const QString target = QString::fromStdString((folder_->path() / fileName.toStdString()).string());
+        inExportDialog("btnExport", [&] {
+            choose(inExport<QRadioButton>(format));
+            inExport<QCheckBox>("cbIncludeHeaders")->setChecked(true);
+            Dialogs::setNextSaveFileName(target);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+            QVERIFY(!exporter()->isVisible());
+        });
+        return target;
     }
 
 private slots:
@@ -227,7 +274,8 @@ private slots:
             QCOMPARE(exporter()->windowTitle(), QString("Export"));
             QVERIFY(inExport<QRadioButton>("rbAll")->isChecked());
             QVERIFY(!inExport<QRadioButton>("rbSelected")->isEnabled());
-            QVERIFY(!inExport<QRadioButton>("rbXML")->isEnabled());
+            QVERIFY(inExport<QRadioButton>("rbText")->isChecked());
+            QVERIFY(!inExport<QCheckBox>("cbByteOrderMark")->isEnabled()); // a CSV option only
             auto* columns = inExport<QTreeWidget>("lvColumns");
             QCOMPARE(columns->topLevelItemCount(), 3);
             QCOMPARE(columns->topLevelItem(0)->checkState(0), Qt::Unchecked);
@@ -300,6 +348,140 @@ private slots:
                      qPrintable(shown->text));
             QVERIFY(exporter()->isVisible());
         });
+    }
+
+    void eachFormatIsSavedWithItsFilterAndSuffix() {
+        showRows({"a,\"b\"|007", "x &lt; y|12"});
+        struct Case {
+            const char* format;
+            QString caption;
+            QString suffix;
+        };
+        const Case cases[] = {{"rbText", "Text files (*.txt)", "txt"},
+                              {"rbCSV", "CSV files (*.csv)", "csv"},
+                              {"rbXLSX", "Excel workbooks (*.xlsx)", "xlsx"},
+                              {"rbXML", "XML files (*.xml)", "xml"}};
+        QMap<QString, QString> saved;
+        for (const Case& c : cases) {
+            saved[c.suffix] = exportAs(c.format, "out." + c.suffix);
+            const auto [filter, suffix] = Dialogs::lastSaveRequest();
+            QCOMPARE(QString("%1 (%2)").arg(filter.caption, filter.patterns), c.caption + " (*." + c.suffix + ")");
+            QCOMPARE(suffix, c.suffix);
+        }
+        QCOMPARE(folder_->read("out.txt"), std::string("A\tB\t\r\na,\"b\"\t007\t\r\nx < y\t12\t\r\n"));
+        QCOMPARE(folder_->read("out.csv"), std::string("\xEF\xBB\xBF"
+                                                       "A,B\r\n\"a,\"\"b\"\"\",007\r\nx < y,12\r\n"));
+        QCOMPARE(xmlRows(saved["xml"]), QStringList({"a,\"b\",007", "x < y,12"}));
+        QCOMPARE(workbookRows(saved["xlsx"]), QStringList({"str:A,str:B", "str:a,\"b\",str:007", "str:x < y,int:12"}));
+
+        // The byte-order mark is a CSV choice, and one that is kept.
+        inExportDialog("btnExport", [&] {
+            auto* mark = inExport<QCheckBox>("cbByteOrderMark");
+            QVERIFY(!mark->isEnabled()); // XML is still chosen
+            choose(inExport<QRadioButton>("rbCSV"));
+            QVERIFY(mark->isEnabled());
+            mark->setChecked(false);
+            choose(inExport<QRadioButton>("rbText"));
+            QVERIFY(!mark->isEnabled());
+            choose(inExport<QRadioButton>("rbCSV"));
+            Dialogs::setNextSaveFileName(saved["csv"]);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+        });
+        QVERIFY(folder_->read("out.csv").starts_with("A,B\r\n"));
+
+        // Copying always gives the text, whatever format was chosen for files.
+        inExportDialog("btnCopy", [&] { QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton); });
+        QCOMPARE(clipboard(), QString("A\tB\t\r\na,\"b\"\t007\t\r\nx < y\t12\t\r\n"));
+    }
+
+    void filterNarrowsTheRowsAndStaysAcrossSorts() {
+        showRows({"Apple|1", "banana|2", "APPLE pie|3", "cherry|12",
+                  "\xC3\x89"
+                  "clair|4"});
+        auto* filter = inResult<QLineEdit>("edtFilter");
+        auto* column = inResult<QComboBox>("cbFilterColumn");
+        auto* total = inResult<QLabel>("lblTotal");
+        QVERIFY(filter->isClearButtonEnabled());
+        QVERIFY(!filter->placeholderText().isEmpty());
+        QCOMPARE(column->currentText(), QString("All columns"));
+        QCOMPARE(column->count(), 3); // and "A", "B"
+
+        QTest::keyClick(grid(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), filter);
+        QTest::keyClicks(filter, "aPPle");
+        QCOMPARE(shownRows(), QStringList({"1,Apple,1", "3,APPLE pie,3"}));
+        QCOMPARE(total->text(), QString("2 of 5"));
+        filter->setText("\xC3\xA9"); // "é" finds "É"
+        QCOMPARE(shownRows(), QStringList({"5,\xC3\x89"
+                                           "clair,4"}));
+
+        filter->setText("1");
+        QCOMPARE(shownRows(), QStringList({"1,Apple,1", "4,cherry,12"}));
+        clickHeader(2);
+        clickHeader(2);
+        QCOMPARE(shownRows(), QStringList({"4,cherry,12", "1,Apple,1"})); // sorted, still filtered
+        QCOMPARE(total->text(), QString("2 of 5"));
+        filter->setText("a");
+        column->setCurrentIndex(2); // only "B": no number holds an "a"
+        QCOMPARE(shownRows(), QStringList());
+        QCOMPARE(total->text(), QString("0 of 5"));
+        column->setCurrentIndex(1);
+        QCOMPARE(shownRows().size(), 4); // all but "cherry"
+
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QCOMPARE(filter->text(), QString());
+        QVERIFY(result()->isVisible());
+        QCOMPARE(shownRows().size(), 5);
+        QCOMPARE(total->text(), QString("5"));
+
+        filter->setText("apple");
+        showRows({"x|1"}); // a new result starts unfiltered with its own columns
+        QCOMPARE(filter->text(), QString());
+        QCOMPARE(total->text(), QString("1"));
+    }
+
+    void copyExportAndDuplicatesWorkOnTheShownRows() {
+        showRows({"a|1", "x|9", "A|1", "b|2", "a|1", "xa|1"});
+        auto* filter = inResult<QLineEdit>("edtFilter");
+        filter->setText("a");
+        QCOMPARE(shownRows(), QStringList({"1,a,1", "3,A,1", "5,a,1", "6,xa,1"}));
+
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier); // nothing selected: every shown row
+        QCOMPARE(clipboard(), QString("a\t1\t\r\nA\t1\t\r\na\t1\t\r\nxa\t1\t\r\n"));
+        selectRows({1, 3});
+        QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard(), QString("A\t1\t\r\nxa\t1\t\r\n"));
+
+        const QString target = QString::fromStdString((folder_->path() / "shown.txt").string());
+        inExportDialog("btnExport", [&] {
+            QVERIFY(inExport<QRadioButton>("rbSelected")->isChecked());
+            choose(inExport<QRadioButton>("rbText"));
+            inExport<QCheckBox>("cbRowNumbers")->setChecked(true);
+            tickColumns({true, true, false});
+            Dialogs::setNextSaveFileName(target);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+        });
+        // Row numbers count places in the whole table, as "№" does.
+        QCOMPARE(folder_->read("shown.txt"), std::string("3\t3\tA\t\r\n6\t6\txa\t\r\n"));
+        grid()->clearSelection();
+        inExportDialog("btnExport", [&] {
+            QVERIFY(inExport<QRadioButton>("rbAll")->isChecked());
+            Dialogs::setNextSaveFileName(target);
+            QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+        });
+        QCOMPARE(folder_->read("shown.txt"), std::string("1\ta\t1\t\r\n3\tA\t1\t\r\n5\ta\t1\t\r\n6\txa\t1\t\r\n"));
+
+        // Duplicates among the shown rows go; the first of each stays in its place with its number.
+        selectRows({2});
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(inResult<QPushButton>("btnDeleteDuplicates"), Qt::LeftButton);
+        QCOMPARE(shownRows(), QStringList({"1,a,1", "6,xa,1"}));
+        QCOMPARE(selectedRows(), QStringList({"1,a,1"})); // the dropped row's selection went to the one kept
+        QCOMPARE(inResult<QLabel>("lblTotal")->text(), QString("2 of 4"));
+        // Hidden rows were neither compared nor moved.
+        filter->clear();
+        QCOMPARE(shownRows(), QStringList({"1,a,1", "2,x,9", "4,b,2", "6,xa,1"}));
     }
 
     void skippedSourcesAreOfferedUnderTheGrid() {
