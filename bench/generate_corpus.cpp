@@ -81,13 +81,15 @@ void WriteCatalog(const std::filesystem::path& path, Random& random, std::size_t
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::string(argv[1]) != "big" && std::string(argv[1]) != "many")) {
-        std::fprintf(stderr, "usage: %s big FILE | many FOLDER\n", argv[0]);
+    const std::string kind = argc == 3 ? argv[1] : "";
+    if (kind != "big" && kind != "huge" && kind != "many") {
+        std::fprintf(stderr, "usage: %s big FILE | huge FILE | many FOLDER\n", argv[0]);
         return 2;
     }
     Random random(0x5157A7E1ULL);
-    if (std::string(argv[1]) == "big") {
-        WriteCatalog(argv[2], random, 1, 400000);
+    // About 100 MB and 500 MB.
+    if (kind == "big" || kind == "huge") {
+        WriteCatalog(argv[2], random, 1, kind == "big" ? 400000 : 2000000);
         return 0;
     }
     std::filesystem::create_directories(argv[2]);

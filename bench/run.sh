@@ -16,6 +16,7 @@ cmake --build build-bench -j"$(nproc)" --target quintarel-cli quintarel-bench-co
     quintarel-bench-completion quintarel-bench-result quintarel-bench-strings quintarel-bench-filter >/dev/null
 mkdir -p "$OUT"
 [ -f "$OUT/big.xml" ] || build-bench/bench/quintarel-bench-corpus big "$OUT/big.xml"
+[ -f "$OUT/huge.xml" ] || build-bench/bench/quintarel-bench-corpus huge "$OUT/huge.xml"
 [ -d "$OUT/many" ] || build-bench/bench/quintarel-bench-corpus many "$OUT/many"
 
 ours=(build-bench/src/quintarel-cli --format tsv --xpath "//Item"
@@ -80,9 +81,14 @@ echo "cores: $(nproc), runs: $RUNS (median)"
 compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB" "$OUT/big.xml"
 compare "$(ls "$OUT/many" | wc -l) files of about $(($(du -sk "$OUT/many" | cut -f1) / $(ls "$OUT/many" | wc -l))) KB" "$OUT"/many/*.xml
 parse_floor "$OUT"/many/*.xml
-# A row predicate cannot be streamed: the whole tree is built, as before streaming existed.
-ours=("${ours[@]/\/\/Item/\/\/Item[Count >= 0]}")
-theirs=("${theirs[@]/\/\/d:Item/\/\/d:Item[d:Count >= 0]}")
+compare "one file of $(du -m "$OUT/huge.xml" | cut -f1) MB" "$OUT/huge.xml"
+# A row predicate that looks only inside the row streams too.
+ours=("${ours[@]/\/\/Item/\/\/Item[Count > 500]}")
+theirs=("${theirs[@]/\/\/d:Item/\/\/d:Item[d:Count > 500]}")
+compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB, //Item[Count > 500]" "$OUT/big.xml"
+# One that depends on the row's position cannot: the whole tree is built.
+ours=("${ours[@]/\/\/Item\[Count > 500\]/\/\/Item[Count > 500][position() > 1]}")
+theirs=("${theirs[@]/\/\/d:Item\[d:Count > 500\]/\/\/d:Item[d:Count > 500][position() > 1]}")
 compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB, a query that cannot stream" "$OUT/big.xml"
 
 [ -f "$OUT/preview.xml" ] || QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview --write 1024 "$OUT/preview.xml"

@@ -1,7 +1,7 @@
 #include "query/QueryRun.h"
 
 #include "common/BackgroundTask.h"
-#include "query/XmlStream.h"
+#include "query/RowPredicates.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -152,6 +152,33 @@ Expected<Evaluated, XPathError> EvaluateDocument(const CompiledQuery& query, Que
     return Evaluated::Complete;
 }
 
+std::optional<StreamPlan> PlanStreaming(const CompiledQuery& query) {
+    // A prefix needs a document's declarations, which may rebind even the prefixes of function modules.
+    if (!query.prefixUses().empty() || query.rows.callsPrefixedFunctions())
+        return std::nullopt;
+    for (const auto& column : query.columns)
+        if (column && (!column->staysInside() || column->callsPrefixedFunctions()))
+            return std::nullopt;
+    auto split = SplitStreamableRows(query.rows.text());
+    if (!split)
+        return std::nullopt;
+    auto rows = xml::RowPattern::Compile(split->path);
+    if (!rows)
+        return std::nullopt;
+    StreamPlan plan{std::move(*rows), std::nullopt};
+    if (!split->predicates.empty()) {
+        // The row itself, kept when its predicates hold; alone in its set, its position is 1.
+        std::string filter = "self::node()";
+        for (const std::string& predicate : split->predicates)
+            filter += "[" + predicate + "]";
+        auto compiled = xml::XPathExpression::Compile(std::move(filter));
+        if (!compiled)
+            return std::nullopt;
+        plan.filter.emplace(std::move(compiled).value());
+    }
+    return plan;
+}
+
 void RunControl::requestCancel() {
     cancel_ = true;
     stop_.request_stop();
@@ -187,8 +214,8 @@ struct SourceOutcome {
 struct RunPlan {
     const CompiledQuery& query;
     std::vector<std::string> columnNames;
-    std::optional<xml::RowPattern> stream; // set when the query allows streaming
-    bool streamEverySource;                // also the small ones
+    std::optional<StreamPlan> stream; // set when the query allows streaming
+    bool streamEverySource;           // also the small ones
     xml::Decoding decoding;
     bool fromClipboard; // the scratch file, named after the clipboard
     RunControl* control;
@@ -214,48 +241,6 @@ bool Cancelled(const RunControl* control) {
     return control != nullptr && control->cancelRequested();
 }
 
-// The query can be answered row by row while reading when the rows are a plain path and no column
-// looks outside its row (and no prefix needs a document's declarations, which may rebind even the
-// prefixes of function modules).
-std::optional<xml::RowPattern> StreamPattern(const CompiledQuery& query) {
-    if (!query.prefixUses().empty() || query.rows.callsPrefixedFunctions())
-        return std::nullopt;
-    for (const auto& column : query.columns)
-        if (column && (!column->staysInside() || column->callsPrefixedFunctions()))
-            return std::nullopt;
-    return xml::RowPattern::Compile(query.rows.text());
-}
-
-SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
-    SourceOutcome outcome;
-    outcome.rows = plan.emptyTable();
-    const xml::ReadControl read = plan.control != nullptr ? plan.control->readControl() : xml::ReadControl{};
-    auto streamed = xml::StreamRows(
-        path, plan.sourceName(path), plan.decoding, *plan.stream,
-        [&](xml::XPathEvaluator& evaluator, xml::Node row) {
-            if (Cancelled(plan.control))
-                return !(outcome.cancelled = true);
-            if (auto appended = AppendRow(plan.query, evaluator, row, outcome.rows); !appended) {
-                if (IsCancel(appended.error()))
-                    return !(outcome.cancelled = true);
-                outcome.error = std::move(appended).error();
-                return false;
-            }
-            if (plan.control != nullptr)
-                plan.control->rows.fetch_add(1, std::memory_order_relaxed);
-            return true;
-        },
-        read);
-    if (Cancelled(plan.control)) {
-        outcome.cancelled = true;
-    } else if (!streamed && !outcome.error) {
-        // A source that does not read to its end adds no rows, as when it is loaded whole.
-        outcome.rows = plan.emptyTable();
-        outcome.skipped = SkippedSource{path, streamed.error().describe()};
-    }
-    return outcome;
-}
-
 SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
@@ -275,6 +260,53 @@ SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
         outcome.error = std::move(evaluated).error();
     else
         outcome.cancelled = *evaluated == Evaluated::Cancelled;
+    return outcome;
+}
+
+SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
+    SourceOutcome outcome;
+    outcome.rows = plan.emptyTable();
+    bool failedAfterFilter = false;
+    const xml::ReadControl read = plan.control != nullptr ? plan.control->readControl() : xml::ReadControl{};
+    auto streamed = xml::StreamRows(
+        path, plan.sourceName(path), plan.decoding, plan.stream->rows,
+        [&](xml::XPathEvaluator& evaluator, xml::Node row) {
+            if (Cancelled(plan.control))
+                return !(outcome.cancelled = true);
+            if (plan.stream->filter) {
+                auto kept = evaluator.selectFirst(*plan.stream->filter, row);
+                if (!kept) {
+                    if (IsCancel(kept.error()))
+                        return !(outcome.cancelled = true);
+                    failedAfterFilter = true;
+                    return false;
+                }
+                if (!*kept)
+                    return true;
+            }
+            if (auto appended = AppendRow(plan.query, evaluator, row, outcome.rows); !appended) {
+                if (IsCancel(appended.error()))
+                    return !(outcome.cancelled = true);
+                failedAfterFilter = plan.stream->filter.has_value();
+                outcome.error = std::move(appended).error();
+                return false;
+            }
+            if (plan.control != nullptr)
+                plan.control->rows.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        },
+        read);
+    // The tree judges every row's predicates before any column, so which error comes first, and
+    // which rows come before it, are its to tell.
+    if (failedAfterFilter && !Cancelled(plan.control))
+        return LoadSource(plan, path);
+    if (Cancelled(plan.control)) {
+        outcome.cancelled = true;
+    } else if (!streamed && !outcome.error) {
+        // A source that does not read to its end adds no rows, as when it is loaded whole.
+        outcome.rows = plan.emptyTable();
+        outcome.skipped = SkippedSource{path, streamed.error().describe()};
+    }
     return outcome;
 }
 
@@ -461,7 +493,7 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
     // The scratch file holds the clipboard's text as we wrote it: UTF-8, whatever its declaration says.
     const RunPlan plan{*compiled,
                        names,
-                       options.streaming != RunOptions::Streaming::Never ? StreamPattern(*compiled) : std::nullopt,
+                       options.streaming != RunOptions::Streaming::Never ? PlanStreaming(*compiled) : std::nullopt,
                        options.streaming == RunOptions::Streaming::Always,
                        query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration,
                        query.source == SourceChoice::Clipboard,

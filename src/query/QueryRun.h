@@ -5,6 +5,7 @@
 #include "query/ResultTable.h"
 #include "query/XPath.h"
 #include "query/XPathError.h"
+#include "query/XmlStream.h"
 
 #include <atomic>
 #include <cstddef>
@@ -102,6 +103,17 @@ Expected<CompiledQuery, XPathError> CompileQuery(const Query& query);
 // no xpath means the node itself.
 XPathStatus NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::XPathExpression* xpath,
                      std::string& out);
+
+// How a query is answered while reading: the elements `rows` matches, those that `filter` (when
+// set) selects from themselves.
+struct StreamPlan {
+    xml::RowPattern rows;
+    std::optional<xml::XPathExpression> filter;
+};
+
+// Set when the query can be answered row by row while reading: the rows are a plain path whose
+// predicates look only inside the row and no column looks outside its row.
+std::optional<StreamPlan> PlanStreaming(const CompiledQuery& query);
 
 // Appends a numbered row to `table` for every node the row expression selects in the document, in
 // document order. Stops at the first rejected evaluation, or when `control` asks to cancel.

@@ -281,6 +281,11 @@ TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
          {columns[0]}},
         {"a missing source", {"<r><Item Name='1'/></r>"}, "//Item", {{"Prefixed", "@xml:lang"}}},
         {"an error on evaluation", {"<r><Item><n>1</n></Item></r>", "<r><Item/></r>"}, "//Item", {columns[5]}},
+        {"an error in a predicate", {"<r><Item n='1'><n>1</n></Item></r>"}, "//Item[sum(.//n) | x]", {columns[0]}},
+        {"an error in a column of a row kept by its predicate",
+         {"<r><Item n='1'/><Item><n>1</n></Item></r>"},
+         "//Item[@n]",
+         {columns[0], columns[5]}},
         {"text after an element that holds elements",
          {"<r><Item Name='1'><x><y>deep</y></x>tail</Item></r>"},
          "//Item",
@@ -325,17 +330,15 @@ struct ModelCase {
 // Whether a run may read the query's sources without building their trees.
 bool Streams(const Query& query) {
     auto compiled = CompileQuery(query);
-    if (!compiled)
-        return false;
-    for (const auto& column : compiled->columns)
-        if (column && !column->staysInside())
-            return false;
-    return xml::RowPattern::Compile(compiled->rows.text()).has_value();
+    return compiled && PlanStreaming(*compiled).has_value();
 }
 
 TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
     // Rows far enough apart that a reader has not yet seen the second when it hands out the first.
     const std::string apart = "<r><i n='1'/><p>" + std::string(100000, '.') + "</p><i n='2'/></r>";
+    const char* items =
+        "<r><Item n='1' Type='a'/><Item n='2' Type='b'><Count>700</Count></Item>"
+        "<Item n='3' Type='a'><Count>12</Count><Count>9</Count></Item><Item n='4'><Count>501</Count></Item></r>";
     const ModelCase cases[] = {
         // Attributes defaulted by the internal subset; an external subset is never read.
         {"defaulted attribute",
@@ -439,6 +442,48 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
         {"string", "<r><i>  a  b </i></r>", "//i", "normalize-space()", {"a b"}},
         {"division by zero", "<r><i>1</i><i>-1</i></r>", "//i", ". div 0", {"Infinity", "-Infinity"}},
         {"computed from the root", "<r><i/><i/></r>", "//i", "count(//i) = 2", {"true", "true"}, false},
+        // Predicates judged on the row alone stream; those that need its place or more keep the tree.
+        {"attribute test", items, "//Item[@Type='a']", "@n", {"1", "3"}},
+        {"number comparison", items, "//Item[Count > 500]", "@n", {"2", "4"}},
+        {"several predicates down a path",
+         "<Catalog><Items><Item n='1'><Tags><Tag>x</Tag></Tags><Price currency='EUR'/></Item>"
+         "<Item n='2'><Tags><Tag>y</Tag><Tag>x</Tag></Tags><Price currency='USD'/></Item>"
+         "<Item n='3'><Tags><Tag>x</Tag></Tags><Price currency='EUR'/></Item></Items>"
+         "<Item n='no'><Tags><Tag>x</Tag></Tags><Price currency='EUR'/></Item></Catalog>",
+         "/Catalog/Items/Item[Tags/Tag = 'x'][Price/@currency = 'EUR']",
+         "@n",
+         {"1", "3"}},
+        {"a child as a test, not a position", items, "//Item[Count]", "@n", {"2", "3", "4"}},
+        {"negation", items, "//Item[not(@Type)]", "@n", {"4"}},
+        {"any descendant", "<r><Item n='1'><a><Tag/></a></Item><Item n='2'/></r>", "//Item[.//Tag]", "@n", {"1"}},
+        {"string value", items, "//Item[string-length(.) > 2]", "@n", {"2", "3", "4"}},
+        {"positions inside the row", items, "//Item[Count[last()] = 9 or Count[1] = 700]", "@n", {"2", "3"}},
+        {"string", items, "//Item['x'][concat(@Type, '')]", "@n", {"1", "2", "3"}},
+        {"default namespace",
+         "<r xmlns='urn:r'><Item n='1'><Tag>x</Tag></Item><Item n='2'/></r>",
+         "//Item[Tag = 'x']",
+         "@n",
+         {"1"}},
+        {"nested rows",
+         "<r><Item n='1' k='y'><Item n='2' k='y'/><Item n='3'/></Item></r>",
+         "//Item[@k]",
+         "@n",
+         {"1", "2"}},
+        {"a position", items, "//Item[2]", "@n", {"2"}, false},
+        {"last()", items, "//Item[last()]", "@n", {"4"}, false},
+        {"position() in a test", items, "//Item[@Type and position() > 1]", "@n", {"2", "3"}, false},
+        {"a number is a position", items, "//Item[number(@n)]", "@n", {"1", "2", "3", "4"}, false},
+        {"arithmetic is a position", items, "//Item[@n - 1]", "@n", {}, false},
+        {"a parent", items, "//Item[../@x]", "@n", {}, false},
+        {"a following row", items, "//Item[following::Item]", "@n", {"1", "2", "3"}, false},
+        {"the root", items, "//Item[/r/@x or @n = 4]", "@n", {"4"}, false},
+        {"the source's name", items, "//Item[document-uri() != '' and @n = 1]", "@n", {"1"}, false},
+        {"a predicate on a step before the row",
+         "<r><s k='1'><Item n='1'/></s><s><Item n='2'/></s></r>",
+         "//s[@k]/Item",
+         "@n",
+         {"1"},
+         false},
         // What a reader cannot answer: the rows or a column reaching past the row read so far.
         {"a column from the root", "<r><i n='1'/><i n='2'/></r>", "//i", "//@n", {"1", "1"}, false},
         {"a column after its row", apart.c_str(), "//i", "following::i/@n", {"2", ""}, false},
