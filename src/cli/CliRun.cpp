@@ -249,7 +249,7 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
         return kExitUsage;
     }
     for (const std::string& path : sources->paths)
-        options.query.files.push_back({path, true});
+        options.query.files.push_back({path, true, sources->shownName(path)});
 
     ResultTable table;
     RunReport report = showProgress ? RunShowingProgress(options.query, table, err) : RunQuery(options.query, table);

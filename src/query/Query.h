@@ -16,6 +16,7 @@ struct QueryColumn {
 struct QuerySource {
     std::string path;
     bool checked = true;
+    std::string documentUri = {}; // what document-uri() gives for its nodes when not the path
 };
 
 enum class SourceChoice { Files, Clipboard };

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -217,7 +218,8 @@ struct RunPlan {
     std::optional<StreamPlan> stream; // set when the query allows streaming
     bool streamEverySource;           // also the small ones
     xml::Decoding decoding;
-    bool fromClipboard; // the scratch file, named after the clipboard
+    bool fromClipboard;                              // the scratch file, named after the clipboard
+    std::map<std::string, std::string> documentUris; // of the sources named otherwise than by their path
     RunControl* control;
     const RunOptions& options;
 
@@ -227,7 +229,10 @@ struct RunPlan {
     }
     // What document-uri() gives for the source's nodes.
     std::string sourceName(const std::string& path) const {
-        return fromClipboard ? std::string(kClipboardSourceName) : path;
+        if (fromClipboard)
+            return kClipboardSourceName;
+        const auto named = documentUris.find(path);
+        return named != documentUris.end() ? named->second : path;
     }
     ResultTable emptyTable() const {
         ResultTable table;
@@ -471,12 +476,16 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
     }
 
     std::vector<std::string> paths;
+    std::map<std::string, std::string> documentUris;
     if (query.source == SourceChoice::Clipboard) {
         paths.push_back(query.scratchFilePath);
     } else {
         for (const QuerySource& source : query.files)
-            if (source.checked)
+            if (source.checked) {
                 paths.push_back(source.path);
+                if (!source.documentUri.empty())
+                    documentUris.emplace(source.path, source.documentUri);
+            }
     }
     report.sources = paths.size();
     if (control != nullptr) {
@@ -497,6 +506,7 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
                        options.streaming == RunOptions::Streaming::Always,
                        query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration,
                        query.source == SourceChoice::Clipboard,
+                       std::move(documentUris),
                        control,
                        options};
     Merger merger(table, report, control);

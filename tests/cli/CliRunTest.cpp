@@ -223,6 +223,15 @@ TEST_F(CliRunTest, ReadsEverySourceKind) {
     }
 }
 
+// document-uri() names a source as the user gave it: standard input is "-", not its copy.
+TEST_F(CliRunTest, DocumentUriNamesSourcesAsGiven) {
+    const std::string file = folder_.write("a.xml", "<r/>").string();
+    CliOutcome outcome =
+        RunCli({"--xpath", "/r", "--column", "U=document-uri(/)", "--format", "tsv", file, "-"}, "<r/>");
+    EXPECT_EQ(outcome.code, kExitOk) << outcome.err;
+    EXPECT_EQ(outcome.out, file + "\n-\n");
+}
+
 TEST_F(CliRunTest, ARejectedExpressionWritesNoRows) {
     CliOutcome outcome = RunCli({"--xpath", "//Item[", "--column", "N=", items_});
     EXPECT_EQ(outcome.code, kExitRejectedExpression);
