@@ -3,6 +3,7 @@
 #include "query/CaseMapping.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -14,68 +15,86 @@ namespace {
 // call per cell (the slow part of folding) is avoided.
 constexpr std::uint32_t kRowsAtOnce = 4096;
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// Lowers ASCII letters in place when every byte is ASCII (the same as Unicode's folding for them);
+// false, with the text as it was, when a byte is not.
+bool LowerIfAscii(char* text, std::size_t size) {
+    if (!std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    for (char* c = text; c < text + size; ++c)
+        *c = *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
+    return true;
 }
 
 } // namespace
 
-RowFilter::RowFilter(const ResultTable& table) : columns_(table.columnCount()) {
-    auto fold = [&](std::size_t column) {
-        FoldedColumn& folded = columns_[column];
-        folded.ends.reserve(table.storedRowCount());
-        std::string joined;
-        for (std::uint32_t first = 0; first < table.storedRowCount(); first += kRowsAtOnce) {
-            joined.clear();
-            const std::uint32_t last = std::min<std::uint32_t>(first + kRowsAtOnce, table.storedRowCount());
-            for (std::uint32_t row = first; row < last; ++row)
-                joined.append(table.storedCell(row, column)).push_back('\0');
-            const std::size_t start = folded.text.size();
-            if (IsAscii(joined)) {
-                for (char& c : joined)
-                    c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-                folded.text += joined;
-            } else {
-                folded.text += FoldedCase(joined); // folding keeps the zero bytes between the cells
-            }
-            for (std::size_t at = start; at < folded.text.size(); ++at)
-                if (folded.text[at] == '\0')
-                    folded.ends.push_back(at);
+RowFilter::FoldedPart RowFilter::fold(const ResultTable& table, std::size_t column, std::uint32_t first,
+                                      std::uint32_t last) {
+    FoldedPart folded;
+    folded.firstRow = first;
+    std::size_t bytes = last - first;
+    for (std::uint32_t row = first; row < last; ++row)
+        bytes += table.storedCell(row, column).size();
+    // Room for all the cells at once: growing the text as it comes copies it again and again.
+    folded.text.reserve(bytes + bytes / 8);
+    for (std::uint32_t from = first; from < last; from += kRowsAtOnce) {
+        const std::size_t start = folded.text.size();
+        for (std::uint32_t row = from; row < std::min(from + kRowsAtOnce, last); ++row)
+            folded.text.append(table.storedCell(row, column)).push_back('\0');
+        if (!LowerIfAscii(folded.text.data() + start, folded.text.size() - start)) {
+            // Folding keeps the zero bytes between the cells.
+            std::string chunk = FoldedCase(std::string_view(folded.text).substr(start));
+            folded.text.resize(start);
+            folded.text += chunk;
+        }
+    }
+    return folded;
+}
+
+RowFilter::RowFilter(const ResultTable& table) {
+    // Folding is the slow part, done once per result: every column in halves, taken by two threads
+    // as they come free, so that a column of non-ASCII text (the slowest to fold) is shared too.
+    constexpr std::uint32_t kParts = 2;
+    const std::uint32_t rows = table.storedRowCount();
+    columns_.assign(table.columnCount(), std::vector<FoldedPart>(kParts));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t part; (part = next.fetch_add(1)) < columns_.size() * kParts;) {
+            const auto half = static_cast<std::uint32_t>(part % kParts);
+            const std::uint32_t last = half + 1 == kParts ? rows : rows / kParts * (half + 1);
+            columns_[part / kParts][half] = fold(table, part / kParts, rows / kParts * half, last);
         }
     };
-    // Columns are folded on two threads: folding is the slow part, and done once per result. A
-    // failure on the second thread (memory) is thrown here.
+    // A failure on the second thread (memory) is thrown here.
     std::exception_ptr failure;
     {
         std::jthread second([&] {
             try {
-                for (std::size_t column = 1; column < columns_.size(); column += 2)
-                    fold(column);
+                work();
             } catch (...) {
                 failure = std::current_exception();
             }
         });
-        for (std::size_t column = 0; column < columns_.size(); column += 2)
-            fold(column);
+        work();
     }
     if (failure)
         std::rethrow_exception(failure);
 }
 
-void RowFilter::markMatches(const FoldedColumn& column, std::string_view needle, std::vector<char>& matched) const {
-    const char* text = column.text.data();
-    const std::size_t size = column.text.size();
+void RowFilter::markMatches(const FoldedPart& part, std::string_view needle, std::vector<char>& matched) {
+    const char* text = part.text.data();
+    const std::size_t size = part.text.size();
     std::size_t at = 0;
-    std::size_t cell = 0;
+    std::size_t cell = part.firstRow; // the cell that starts at `at`
     while (at < size) {
         const void* hit = memmem(text + at, size - at, needle.data(), needle.size());
         if (hit == nullptr)
             break;
-        const auto offset = static_cast<std::size_t>(static_cast<const char*>(hit) - text);
-        while (column.ends[cell] < offset)
-            ++cell;
+        const char* found = static_cast<const char*>(hit);
+        cell += static_cast<std::size_t>(std::count(text + at, found, '\0'));
         matched[cell] = 1;
-        at = column.ends[cell] + 1; // one hit is enough for a cell
+        // One hit is enough for a cell: go on after its end.
+        const void* end = std::memchr(found, '\0', static_cast<std::size_t>(text + size - found));
+        at = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) + 1 : size;
         ++cell;
     }
 }
@@ -94,7 +113,8 @@ std::vector<std::size_t> RowFilter::matchingRows(const ResultTable& table, std::
     std::vector<char> matched(table.storedRowCount(), 0);
     for (std::size_t c = 0; c < columns_.size(); ++c)
         if (!column || *column == c)
-            markMatches(columns_[c], needle, matched);
+            for (const FoldedPart& part : columns_[c])
+                markMatches(part, needle, matched);
     for (std::size_t row = 0; row < table.rowCount(); ++row)
         if (matched[table.storedRow(row)])
             rows.push_back(row);

@@ -3,6 +3,7 @@
 #include "query/ResultTable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,15 +26,17 @@ public:
                                           std::optional<std::size_t> column = std::nullopt) const;
 
 private:
-    // One column's folded cells, each followed by a zero byte (which no XML text holds), so that no
-    // match runs from one cell into the next; ends[k] is where cell k's zero byte stands.
-    struct FoldedColumn {
+    // Some consecutive stored rows of one column, folded, each cell followed by a zero byte (which no
+    // XML text holds), so that no match runs from one cell into the next and cells can be counted.
+    struct FoldedPart {
         std::string text;
-        std::vector<std::size_t> ends;
+        std::uint32_t firstRow = 0;
     };
-    void markMatches(const FoldedColumn& column, std::string_view needle, std::vector<char>& matched) const;
+    // Rows first..last of one column, folded.
+    static FoldedPart fold(const ResultTable& table, std::size_t column, std::uint32_t first, std::uint32_t last);
+    static void markMatches(const FoldedPart& part, std::string_view needle, std::vector<char>& matched);
 
-    std::vector<FoldedColumn> columns_;
+    std::vector<std::vector<FoldedPart>> columns_; // each column's parts in row order
 };
 
 } // namespace quintarel
