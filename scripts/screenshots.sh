@@ -8,10 +8,13 @@ out=$root/docs
 display=:${SCREENSHOT_DISPLAY:-93}
 
 work=$(mktemp -d)
+# The examples under a short, fixed path: the picture shows it, not where the checkout lies.
+examples=/tmp/quintarel-examples
+rm -rf "$examples" && cp -r "$root/examples" "$examples"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
+    rm -rf "$work" "$examples"
 }
 trap cleanup EXIT
 
@@ -22,8 +25,8 @@ cat >"$work/Settings.xml" <<XML
 <Settings>
   <WindowState>0</WindowState><MainWidth>900</MainWidth><MainHeight>640</MainHeight>
   <MainLeft>20</MainLeft><MainTop>20</MainTop><PageControlHeight>300</PageControlHeight>
-  <Files><File Checked="-1">$root/examples/catalog.xml</File></Files>
-  <xPath>//Item</xPath><LastDir>$root/examples</LastDir>
+  <Files><File Checked="-1">$examples/catalog.xml</File></Files>
+  <xPath>//Item</xPath><LastDir>$examples</LastDir>
   <Columns>
     <Column><Name>Name</Name><xPath>@Name</xPath></Column>
     <Column><Name>Count</Name><xPath>Count</xPath></Column>
