@@ -47,13 +47,14 @@ public:
     Expected<bool, Error> find(std::size_t from) {
         if (!data_ || !context_)
             return Error::of(Error::Kind::Memory, "Not enough memory");
-        const int found = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject_.data()), subject_.size(), from, 0,
-                                      data_.get(), context_.get());
-        if (found == PCRE2_ERROR_NOMATCH)
-            return false;
-        if (found < 0)
+        // The subject's UTF-8 is checked by the first search only: checking the whole subject again
+        // for every match would make replacing every character of a long text quadratic.
+        const int found = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject_.data()), subject_.size(), from,
+                                      utfChecked_ ? PCRE2_NO_UTF_CHECK : 0, data_.get(), context_.get());
+        if (found < 0 && found != PCRE2_ERROR_NOMATCH)
             return RegexError("Regular expression: " + PcreMessage(found));
-        return true;
+        utfChecked_ = true;
+        return found != PCRE2_ERROR_NOMATCH;
     }
 
     std::size_t start() const { return pcre2_get_ovector_pointer(data_.get())[0]; }
@@ -83,6 +84,7 @@ private:
     std::string_view subject_;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
+    bool utfChecked_ = false;
 };
 
 Expected<std::uint32_t, Error> OptionsFor(std::string_view flags, RegexFlavour flavour, bool& global) {
@@ -152,9 +154,9 @@ Expected<Regex, Error> Regex::Compile(std::string_view pattern, std::string_view
         return std::move(options).error();
     int code = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* compiled = pcre2_compile(
-        reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-        *options | PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_INVALID_UTF, &code, &offset, nullptr);
+    pcre2_code* compiled =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      *options | PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY, &code, &offset, nullptr);
     if (compiled == nullptr)
         return RegexError("Invalid regular expression: " + PcreMessage(code),
                           std::min<std::size_t>(offset, pattern.size()));
