@@ -218,6 +218,9 @@ bool TfrmResult::FormKeyDown(const QKeyEvent* event) {
     }
     if (!IsKeyC(event) || !(event->modifiers() & Qt::ControlModifier))
         return false;
+    // Text picked in the filter field is what Ctrl+C copies there.
+    if (ui->edtFilter->hasFocus() && ui->edtFilter->hasSelectedText())
+        return false;
     ui::WaitCursor wait;
     CopyRows(ui->lvResult->selectionModel()->hasSelection());
     return true;

@@ -411,6 +411,11 @@ private slots:
         QTest::keyClicks(filter, "aPPle");
         QCOMPARE(shownRows(), QStringList({"1,Apple,1", "3,APPLE pie,3"}));
         QCOMPARE(total->text(), QString("2 of 5"));
+        QTest::keyClick(filter, Qt::Key_C, Qt::ControlModifier); // nothing picked in the field: the rows
+        QCOMPARE(clipboard(), QString("Apple\t1\t\r\nAPPLE pie\t3\t\r\n"));
+        filter->selectAll();
+        QTest::keyClick(filter, Qt::Key_C, Qt::ControlModifier); // text picked in the field: that text
+        QCOMPARE(clipboard(), QString("aPPle"));
         filter->setText("\xC3\xA9"); // "é" finds "É"
         QCOMPARE(shownRows(), QStringList({"5,\xC3\x89"
                                            "clair,4"}));
