@@ -1,9 +1,9 @@
 #include "sources/CodeView.h"
 
 #include "ui/Dialogs.h"
+#include "ui/ExpressionFont.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -25,7 +25,7 @@ int ClampToInt(std::uint64_t value) {
 } // namespace
 
 CodeView::CodeView(QWidget* parent) : QAbstractScrollArea(parent) {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(ui::FixedPitchFont());
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     updateScrollBars();
