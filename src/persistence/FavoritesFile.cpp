@@ -1,6 +1,7 @@
 #include "persistence/FavoritesFile.h"
 
 #include "authoring/Completion.h"
+#include "common/XmlEscaping.h"
 #include "persistence/OwnFile.h"
 #include "persistence/StoredElements.h"
 #include "persistence/StoredText.h"
@@ -10,28 +11,11 @@
 namespace quintarel {
 namespace {
 
-std::string EscapeCharacterData(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '\r': // the parser would read a bare CR as LF
-            escaped += "&#13;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+// A column's text as the fragment's character data: stored-text escapes first, then markup.
+std::string CharacterData(std::string_view text) {
+    std::string data;
+    AppendXmlEscaped(EscapeStoredText(text), false, data);
+    return data;
 }
 
 } // namespace
@@ -39,8 +23,8 @@ std::string EscapeCharacterData(std::string_view text) {
 std::string BuildColumnsFragment(const std::vector<QueryColumn>& columns) {
     std::string fragment = "<Columns>";
     for (const QueryColumn& column : columns)
-        fragment += "<Column><Name>" + EscapeCharacterData(EscapeStoredText(column.name)) + "</Name><xPath>" +
-                    EscapeCharacterData(EscapeStoredText(column.xpath)) + "</xPath></Column>";
+        fragment += "<Column><Name>" + CharacterData(column.name) + "</Name><xPath>" + CharacterData(column.xpath) +
+                    "</xPath></Column>";
     return fragment + "</Columns>";
 }
 
