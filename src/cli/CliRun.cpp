@@ -1,8 +1,10 @@
 #include "cli/CliRun.h"
 
+#include "cli/RowsOutput.h"
 #include "cli/SourceList.h"
 #include "common/AtomicFile.h"
 #include "common/BackgroundTask.h"
+#include "common/TemporaryFile.h"
 #include "query/QueryRun.h"
 #include "results/TableWriters.h"
 
@@ -10,8 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace quintarel::cli {
 namespace {
@@ -190,12 +194,11 @@ bool IsExpressionFault(Error::Kind kind) {
     return kind == Error::Kind::Expression || kind == Error::Kind::Evaluation;
 }
 
-// Runs the query, redrawing one progress line on `err` while it works.
-RunReport RunShowingProgress(const Query& query, ResultTable& table, std::ostream& err) {
-    RunControl control;
-    BackgroundTask<RunReport> run;
-    // The table and control outlive the run: it is waited for below, never let go.
-    const bool started = run.start([&](std::stop_token) { return RunQuery(query, table, &control); });
+// Runs `run`, redrawing one progress line on `err` while it works.
+RunReport RunShowingProgress(const std::function<RunReport()>& run, RunControl& control, std::ostream& err) {
+    BackgroundTask<RunReport> task;
+    // What the run uses outlives it: it is waited for below, never let go.
+    const bool started = task.start([&](std::stop_token) { return run(); });
     auto line = [&] {
         const auto total = control.bytesTotal.load();
         err << "\r" << control.sourcesDone.load() << " of " << control.sourcesTotal.load() << " sources, "
@@ -203,9 +206,9 @@ RunReport RunShowingProgress(const Query& query, ResultTable& table, std::ostrea
             << "\x1b[K" << std::flush;
     };
     // At least one line, however quick the run.
-    for (line(); started && !run.waitFor(std::chrono::milliseconds(200)); line()) {
+    for (line(); started && !task.waitFor(std::chrono::milliseconds(200)); line()) {
     }
-    auto outcome = run.wait();
+    auto outcome = task.wait();
     err << "\r\x1b[K" << std::flush;
     if (outcome)
         return std::move(outcome.value());
@@ -225,6 +228,33 @@ Status WriteToStream(std::ostream& out, const std::function<void(std::ostream&)>
         return {};
     return Error::of(Error::Kind::Write, errno != 0 ? std::strerror(errno) : "the stream refused the text");
 }
+
+// Whether the query names a namespace prefix: one that no source declares is found only once every
+// source is read.
+bool UsesPrefixes(const Query& query) {
+    auto compiled = CompileQuery(query);
+    return compiled && !compiled->prefixUses().empty();
+}
+
+// Writes to standard output what `write` puts into a temporary file, once it has put all of it
+// there: the output stays empty when the run ends with an error.
+Status WriteWhenComplete(std::ostream& out, const std::function<void(std::ostream&)>& write) {
+    auto file = TemporaryFile::Create("quintarel-output-");
+    if (!file)
+        return file.error();
+    std::fstream held(file->path(), std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    write(held);
+    held.flush();
+    if (!held)
+        return Error::of(Error::Kind::Write, "cannot write " + file->path().string());
+    held.seekg(0);
+    return WriteToStream(out, [&](std::ostream& stream) { stream << held.rdbuf(); });
+}
+
+// Thrown to leave an output the run could not complete: an --output file stays as it was.
+struct RunStopped : std::runtime_error {
+    RunStopped() : std::runtime_error("the run stopped") {}
+};
 
 } // namespace
 
@@ -251,8 +281,46 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
     for (const std::string& path : sources->paths)
         options.query.files.push_back({path, true, sources->shownName(path)});
 
-    ResultTable table;
-    RunReport report = showProgress ? RunShowingProgress(options.query, table, err) : RunQuery(options.query, table);
+    RunControl control;
+    auto run = [&](const std::function<RunReport()>& query) {
+        return showProgress ? RunShowingProgress(query, control, err) : query();
+    };
+    WriteOptions layout = options.layout;
+    for (std::size_t gridColumn = 1; gridColumn <= options.query.columns.size(); ++gridColumn)
+        layout.gridColumns.push_back(gridColumn);
+
+    RunReport report;
+    Status written;
+    std::optional<Error> outputFailure;
+    if (options.format == TableFormat::Xlsx) {
+        // A workbook is written whole.
+        ResultTable table;
+        report = run([&] { return RunQuery(options.query, table, &control); });
+        if (!report.error)
+            written = WriteFileAtomically(
+                *options.output, [&](std::ostream& stream) { WriteTable(table, options.format, layout, stream); });
+    } else {
+        auto write = [&](std::ostream& stream) {
+            std::vector<std::string> names;
+            for (const QueryColumn& column : options.query.columns)
+                names.push_back(column.name);
+            RowsOutput rows(stream, options.format, layout, std::move(names), control);
+            report = run([&] { return RunQuery(options.query, rows, &control); });
+            if (!report.error && !report.cancelled)
+                rows.finish();
+            outputFailure = rows.failure();
+            if ((report.error || report.cancelled) && !outputFailure)
+                throw RunStopped();
+        };
+        try {
+            if (options.output)
+                written = WriteFileAtomically(*options.output, write);
+            else
+                written = UsesPrefixes(options.query) ? WriteWhenComplete(out, write) : WriteToStream(out, write);
+        } catch (const RunStopped&) {
+            // Standard output keeps the rows of the sources read before the stop.
+        }
+    }
     report.skipped.insert(report.skipped.begin(), sources->skipped.begin(), sources->skipped.end());
     for (const SkippedSource& skipped : report.skipped)
         err << "skipped " << sources->shownName(skipped.path) << ": " << skipped.reason << '\n';
@@ -263,16 +331,9 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
         err << '\n';
         return IsExpressionFault(report.error->kind) ? kExitRejectedExpression : kExitRunFailed;
     }
-
-    WriteOptions layout = EveryQueryColumn(table);
-    layout.header = options.layout.header;
-    layout.rowNumbers = options.layout.rowNumbers;
-    layout.byteOrderMark = options.layout.byteOrderMark;
-    auto write = [&](std::ostream& stream) { WriteTable(table, options.format, layout, stream); };
-    const Status written = options.output ? WriteFileAtomically(*options.output, write) : WriteToStream(out, write);
-    if (!written) {
+    if (outputFailure || !written) {
         err << "quintarel-cli: cannot write " << options.output.value_or("standard output") << ": "
-            << written.error().message << '\n';
+            << (written ? outputFailure->message : written.error().message) << '\n';
         return kExitOutputFailed;
     }
     return report.skipped.empty() ? kExitOk : kExitSkippedSources;

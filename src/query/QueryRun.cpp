@@ -8,10 +8,12 @@
 #include <deque>
 #include <exception>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace quintarel {
 namespace {
@@ -201,8 +203,27 @@ void RunControl::setCurrentSource(std::string path) {
 
 namespace {
 
-// What one source gave: its rows (numbered from 1), or why it was skipped, or the error that ends
-// the run, and the prefixes it declares.
+// Where a streamed source's rows go while it is read, piece by piece.
+class SourceRows {
+public:
+    virtual ~SourceRows() = default;
+    // Hands on a piece; false when the run no longer wants this source's rows.
+    virtual bool hand(ResultTable&& piece) = 0;
+    // Takes back every piece handed on: the source is read again another way.
+    virtual void withdraw() = 0;
+};
+
+// A streamed source hands its rows on in pieces of about this size, so that they can be written
+// while it is read.
+constexpr std::size_t kPieceRows = 4096;
+constexpr std::size_t kPieceTextBytes = 1 << 20;
+
+bool PieceIsFull(const ResultTable& rows) {
+    return rows.rowCount() >= kPieceRows || rows.textBytes() >= kPieceTextBytes;
+}
+
+// What one source gave: its rows (numbered from 1; those not handed on yet when it streams), or why
+// it was skipped, or the error that ends the run, and the prefixes it declares.
 struct SourceOutcome {
     ResultTable rows;
     std::optional<SkippedSource> skipped;
@@ -268,7 +289,7 @@ SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     return outcome;
 }
 
-SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
+SourceOutcome StreamSource(const RunPlan& plan, const std::string& path, SourceRows& handed) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
     bool failedAfterFilter = false;
@@ -298,13 +319,17 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path) {
             }
             if (plan.control != nullptr)
                 plan.control->rows.fetch_add(1, std::memory_order_relaxed);
+            if (PieceIsFull(outcome.rows) && !handed.hand(std::exchange(outcome.rows, plan.emptyTable())))
+                return !(outcome.cancelled = true);
             return true;
         },
         read);
     // The tree judges every row's predicates before any column, so which error comes first, and
     // which rows come before it, are its to tell.
-    if (failedAfterFilter && !Cancelled(plan.control))
+    if (failedAfterFilter && !Cancelled(plan.control)) {
+        handed.withdraw();
         return LoadSource(plan, path);
+    }
     if (Cancelled(plan.control)) {
         outcome.cancelled = true;
     } else if (!streamed && !outcome.error) {
@@ -324,12 +349,12 @@ bool WorthStreaming(const std::string& path) {
     return !error && size >= kStreamFrom;
 }
 
-SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::size_t index) {
+SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::size_t index, SourceRows& handed) {
     if (plan.control != nullptr)
         plan.control->setCurrentSource(path);
     try {
         plan.reach(RunStage::SourceStart, index);
-        return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path)
+        return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path, handed)
                                                                                : LoadSource(plan, path);
     } catch (...) {
         SourceOutcome outcome;
@@ -338,15 +363,32 @@ SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::
     }
 }
 
-// Takes the sources' outcomes in list order, whichever thread produced them, and stops at the first
-// error or cancellation exactly where a run of one source after the other would have stopped.
+// Takes the sources' rows and outcomes in list order, whichever thread produced them, and stops at
+// the first error or cancellation exactly where a run of one source after the other would have stopped.
 class Merger {
 public:
-    Merger(ResultTable& table, RunReport& report, RunControl* control)
-        : table_(table), report_(report), control_(control) {}
+    Merger(RowReceiver& receiver, RunReport& report, RunControl* control)
+        : receiver_(receiver), report_(report), control_(control) {}
 
-    // Returns false when the run ends here.
+    // A piece of the source under way, or (none) the withdrawal of its pieces so far. Returns false
+    // when the run ends here.
+    bool takePiece(std::optional<ResultTable> piece) {
+        try {
+            if (piece)
+                receiver_.takeRows(std::move(*piece));
+            else
+                receiver_.settle(RowsFate::Withdrawn);
+            return true;
+        } catch (...) {
+            report_.error = RunFailure(std::current_exception());
+            return false;
+        }
+    }
+
+    // The end of a source. Returns false when the run ends here.
     bool take(SourceOutcome outcome, const RunPlan& plan, std::size_t index) {
+        if (report_.error) // a piece of this source could not be taken
+            return false;
         try {
             plan.reach(RunStage::Merge, index);
             return merge(std::move(outcome));
@@ -362,6 +404,7 @@ public:
 private:
     bool merge(SourceOutcome outcome) {
         if (outcome.cancelled) {
+            receiver_.settle(RowsFate::Withdrawn);
             report_.cancelled = true;
             return false;
         }
@@ -370,55 +413,117 @@ private:
         else
             evaluatedAny_ = true;
         declared_.merge(outcome.declaredPrefixes);
-        table_.appendTable(std::move(outcome.rows));
+        if (outcome.rows.rowCount() > 0)
+            receiver_.takeRows(std::move(outcome.rows));
         if (control_ != nullptr)
             ++control_->sourcesDone;
         if (outcome.error) {
+            receiver_.settle(RowsFate::EndedByError);
             report_.error = std::move(outcome.error);
             return false;
         }
+        // A source that does not read to its end adds no rows, as when it is loaded whole.
+        receiver_.settle(outcome.skipped ? RowsFate::Withdrawn : RowsFate::Kept);
         return true;
     }
 
-    ResultTable& table_;
+    RowReceiver& receiver_;
     RunReport& report_;
     RunControl* control_;
     bool evaluatedAny_ = false;
     std::set<std::string> declared_;
 };
 
-// Evaluates the sources on up to `threads` threads. Outcomes are merged in list order as soon as
-// they are in; no thread runs further ahead than a few sources, so memory follows the number of
-// threads. Returns false, having done nothing, when not one thread could be started.
-bool EvaluateInParallel(const RunPlan& plan, const std::vector<std::string>& paths, unsigned threads, Merger& merger) {
-    const std::size_t window = static_cast<std::size_t>(threads) * 2;
-    std::vector<std::optional<SourceOutcome>> outcomes(paths.size());
+// Rows handed straight to the merger, on the thread that merges.
+class MergedRows : public SourceRows {
+public:
+    explicit MergedRows(Merger& merger) : merger_(merger) {}
+    bool hand(ResultTable&& piece) override { return merger_.takePiece(std::move(piece)); }
+    void withdraw() override { (void)merger_.takePiece(std::nullopt); }
+
+private:
+    Merger& merger_;
+};
+
+// What a source evaluated on a worker thread has handed on and the merger has not taken yet.
+struct SourceSlot {
+    struct Piece {
+        std::optional<ResultTable> rows; // none: the pieces before are withdrawn
+        std::size_t bytes;
+    };
+    std::deque<Piece> pieces;
+    std::size_t queuedBytes = 0;
+    std::optional<SourceOutcome> outcome;
+};
+
+// The state the workers and the merging thread share, under one lock.
+struct SharedRun {
     std::mutex mutex;
     std::condition_variable changed;
+    std::vector<std::unique_ptr<SourceSlot>> slots; // set while a source is evaluated or waits to be merged
     std::size_t next = 0;
     std::size_t merged = 0;
     bool stop = false;
+};
+
+// Rows queued in a source's slot for the merging thread.
+class QueuedRows : public SourceRows {
+public:
+    QueuedRows(SharedRun& run, SourceSlot& slot, std::size_t limit) : run_(run), slot_(slot), limit_(limit) {}
+    bool hand(ResultTable&& piece) override {
+        const std::size_t bytes = piece.memoryBytes();
+        return queue({std::move(piece), bytes});
+    }
+    void withdraw() override { (void)queue({std::nullopt, 0}); }
+
+private:
+    bool queue(SourceSlot::Piece piece) {
+        std::unique_lock lock(run_.mutex);
+        slot_.queuedBytes += piece.bytes;
+        slot_.pieces.push_back(std::move(piece));
+        run_.changed.notify_all();
+        // A source ahead of the merge waits rather than gather its whole result in memory.
+        run_.changed.wait(lock, [&] { return run_.stop || slot_.queuedBytes <= limit_; });
+        return !run_.stop;
+    }
+
+    SharedRun& run_;
+    SourceSlot& slot_;
+    std::size_t limit_;
+};
+
+// Evaluates the sources on up to `threads` threads. Rows are merged in list order as soon as they
+// are in; no thread runs further ahead than a few sources or holds more than a few pieces of rows
+// ahead of the merge, so memory follows the number of threads. Returns false, having done nothing,
+// when not one thread could be started.
+bool EvaluateInParallel(const RunPlan& plan, const std::vector<std::string>& paths, unsigned threads, Merger& merger) {
+    const std::size_t window = static_cast<std::size_t>(threads) * 2;
+    SharedRun run;
+    run.slots.resize(paths.size());
     auto work = [&] {
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(run.mutex);
         while (true) {
-            changed.wait(lock, [&] { return stop || next >= paths.size() || next < merged + window; });
-            if (stop || next >= paths.size())
+            run.changed.wait(lock,
+                             [&] { return run.stop || run.next >= paths.size() || run.next < run.merged + window; });
+            if (run.stop || run.next >= paths.size())
                 return;
-            const std::size_t index = next++;
+            const std::size_t index = run.next++;
+            SourceSlot& slot = *(run.slots[index] = std::make_unique<SourceSlot>());
             lock.unlock();
-            SourceOutcome outcome = EvaluateSource(plan, paths[index], index);
+            QueuedRows handed(run, slot, plan.options.rowsAheadLimit);
+            SourceOutcome outcome = EvaluateSource(plan, paths[index], index, handed);
             lock.lock();
-            outcomes[index] = std::move(outcome);
-            changed.notify_all();
+            slot.outcome = std::move(outcome);
+            run.changed.notify_all();
         }
     };
     std::deque<BackgroundTask<void>> workers;
     // However this function is left, the workers are let go and waited for: they use its state.
     auto release = [&](void*) {
         {
-            std::lock_guard lock(mutex);
-            stop = true;
-            changed.notify_all();
+            std::lock_guard lock(run.mutex);
+            run.stop = true;
+            run.changed.notify_all();
         }
         for (auto& worker : workers)
             (void)worker.wait();
@@ -437,37 +542,57 @@ bool EvaluateInParallel(const RunPlan& plan, const std::vector<std::string>& pat
     }
     if (workers.empty())
         return false;
-    std::unique_lock lock(mutex);
-    for (std::size_t index = 0; index < paths.size() && !stop; ++index) {
-        changed.wait(lock, [&] { return outcomes[index].has_value(); });
-        SourceOutcome outcome = std::move(*outcomes[index]);
-        outcomes[index].reset();
-        lock.unlock();
-        const bool goOn = merger.take(std::move(outcome), plan, index);
-        lock.lock();
-        stop = !goOn;
-        merged = index + 1;
-        changed.notify_all();
+    std::unique_lock lock(run.mutex);
+    for (std::size_t index = 0; index < paths.size() && !run.stop; ++index) {
+        bool goOn = true;
+        while (goOn) {
+            run.changed.wait(lock, [&] {
+                const SourceSlot* slot = run.slots[index].get();
+                return slot != nullptr && (!slot->pieces.empty() || slot->outcome.has_value());
+            });
+            SourceSlot& slot = *run.slots[index];
+            if (slot.pieces.empty())
+                break;
+            SourceSlot::Piece piece = std::move(slot.pieces.front());
+            slot.pieces.pop_front();
+            slot.queuedBytes -= piece.bytes;
+            run.changed.notify_all();
+            lock.unlock();
+            goOn = merger.takePiece(std::move(piece.rows));
+            lock.lock();
+        }
+        if (goOn) {
+            SourceOutcome outcome = std::move(*run.slots[index]->outcome);
+            run.slots[index].reset();
+            lock.unlock();
+            goOn = merger.take(std::move(outcome), plan, index);
+            lock.lock();
+        }
+        run.stop = !goOn;
+        run.merged = index + 1;
+        run.changed.notify_all();
     }
     return true;
 }
 
 void EvaluateOneByOne(const RunPlan& plan, const std::vector<std::string>& paths, Merger& merger) {
+    MergedRows handed(merger);
     for (std::size_t index = 0; index < paths.size(); ++index)
-        if (Cancelled(plan.control) || !merger.take(EvaluateSource(plan, paths[index], index), plan, index))
+        if (Cancelled(plan.control) || !merger.take(EvaluateSource(plan, paths[index], index, handed), plan, index))
             return;
 }
 
-RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, const RunOptions& options) {
-    RunReport report;
-    table.clear();
-    if (query.columns.empty())
-        return report;
+std::vector<std::string> ColumnNames(const Query& query) {
     std::vector<std::string> names;
     for (const QueryColumn& column : query.columns)
         names.push_back(column.name);
-    table.setColumns(names);
-    table.setTextLimit(options.columnTextLimit);
+    return names;
+}
+
+RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control, const RunOptions& options) {
+    RunReport report;
+    if (query.columns.empty())
+        return report;
 
     auto compiled = CompileQuery(query);
     if (!compiled) {
@@ -501,7 +626,7 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
 
     // The scratch file holds the clipboard's text as we wrote it: UTF-8, whatever its declaration says.
     const RunPlan plan{*compiled,
-                       names,
+                       ColumnNames(query),
                        options.streaming != RunOptions::Streaming::Never ? PlanStreaming(*compiled) : std::nullopt,
                        options.streaming == RunOptions::Streaming::Always,
                        query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration,
@@ -509,7 +634,7 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
                        std::move(documentUris),
                        control,
                        options};
-    Merger merger(table, report, control);
+    Merger merger(receiver, report, control);
     const unsigned cores = std::max(1u, options.threads != 0 ? options.threads : std::thread::hardware_concurrency());
     const auto threads = static_cast<unsigned>(std::min<std::size_t>(cores, paths.size()));
     if (threads <= 1 || !EvaluateInParallel(plan, paths, threads, merger))
@@ -521,17 +646,52 @@ RunReport RunInto(const Query& query, ResultTable& table, RunControl* control, c
     return report;
 }
 
+// Gathers the rows into a table: a source's pieces apart until it is kept.
+class TableReceiver : public RowReceiver {
+public:
+    explicit TableReceiver(ResultTable& table) : table_(table) {}
+
+    void takeRows(ResultTable&& rows) override { pending_.appendTable(std::move(rows)); }
+    void settle(RowsFate fate) override {
+        if (fate != RowsFate::Withdrawn)
+            table_.appendTable(std::move(pending_));
+        pending_ = ResultTable();
+    }
+
+private:
+    ResultTable& table_;
+    ResultTable pending_;
+};
+
+RunReport RunFailed() {
+    RunReport report;
+    report.error = RunFailure(std::current_exception());
+    return report;
+}
+
 } // namespace
 
 RunReport RunQuery(const Query& query, ResultTable& table, RunControl* control, const RunOptions& options) {
     try {
-        RunReport report = RunInto(query, table, control, options);
+        table.clear();
+        if (!query.columns.empty()) {
+            table.setColumns(ColumnNames(query));
+            table.setTextLimit(options.columnTextLimit);
+        }
+        TableReceiver receiver(table);
+        RunReport report = RunInto(query, receiver, control, options);
         table.compact();
         return report;
     } catch (...) {
-        RunReport report;
-        report.error = RunFailure(std::current_exception());
-        return report;
+        return RunFailed();
+    }
+}
+
+RunReport RunQuery(const Query& query, RowReceiver& receiver, RunControl* control, const RunOptions& options) {
+    try {
+        return RunInto(query, receiver, control, options);
+    } catch (...) {
+        return RunFailed();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "query/DocumentLoader.h"
 #include "query/Query.h"
 #include "query/ResultTable.h"
+#include "query/RowReceiver.h"
 #include "query/XPath.h"
 #include "query/XPathError.h"
 #include "query/XmlStream.h"
@@ -72,6 +73,8 @@ struct RunOptions {
     Streaming streaming = Streaming::BigSources;
     // The most text one result column may hold; tests make it small.
     std::uint64_t columnTextLimit = ResultTable::kMaxColumnText;
+    // The bytes of rows a source evaluated ahead of the merge may hold before it waits; tests make it small.
+    std::size_t rowsAheadLimit = std::size_t{8} << 20;
     // For tests: called at each stage (with the source's index in the run) and may throw there.
     std::function<void(RunStage, std::size_t)> faultHook;
 };
@@ -128,6 +131,13 @@ Expected<Evaluated, XPathError> EvaluateDocument(const CompiledQuery& query, Que
 // and, when the query allows, streamed; the rows, their order and numbers, the skipped list and
 // the error are always those of one source after the other.
 RunReport RunQuery(const Query& query, ResultTable& table, RunControl* control = nullptr,
+                   const RunOptions& options = {});
+
+// The same run with its rows handed to `receiver` as they are found, a streamed source's in pieces
+// while it is read, so that a receiver which passes them on needs no memory for the whole result.
+// Nothing is handed over when the query has no columns. An exception from the receiver ends the run
+// with its error.
+RunReport RunQuery(const Query& query, RowReceiver& receiver, RunControl* control = nullptr,
                    const RunOptions& options = {});
 
 } // namespace quintarel

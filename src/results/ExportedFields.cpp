@@ -4,8 +4,9 @@
 
 namespace quintarel {
 
-ExportedFields::ExportedFields(const ResultTable& table, const WriteOptions& options)
-    : table_(table), rows_(options.rows ? &*options.rows : nullptr), header_(options.header) {
+ExportedFields::ExportedFields(const ResultTable& table, const WriteOptions& options, const TablePiece& piece)
+    : table_(table), rows_(options.rows ? &*options.rows : nullptr), rowsBefore_(piece.rowsBefore),
+      header_(options.header && piece.opens) {
     if (options.rowNumbers)
         fields_.push_back({Kind::Position, 0});
     for (std::size_t gridColumn : options.gridColumns) {
@@ -31,10 +32,10 @@ std::string_view ExportedFields::name(std::size_t field) const {
 std::string_view ExportedFields::text(std::size_t row, std::size_t field, std::string& scratch) const {
     switch (fields_[field].kind) {
     case Kind::Position:
-        scratch = std::to_string(row + 1);
+        scratch = std::to_string(rowsBefore_ + row + 1);
         return scratch;
     case Kind::Number:
-        scratch = std::to_string(table_.rowNumber(row));
+        scratch = std::to_string(rowsBefore_ + table_.rowNumber(row));
         return scratch;
     case Kind::Cell:
         break;

@@ -14,7 +14,7 @@ namespace quintarel {
 // ticked grid columns; and the rows to write, in order. The writers of every format read these.
 class ExportedFields {
 public:
-    ExportedFields(const ResultTable& table, const WriteOptions& options);
+    ExportedFields(const ResultTable& table, const WriteOptions& options, const TablePiece& piece = {});
 
     bool header() const { return header_; }
     std::size_t count() const { return fields_.size(); }
@@ -37,6 +37,7 @@ private:
 
     const ResultTable& table_;
     const std::vector<std::size_t>* rows_;
+    std::size_t rowsBefore_;
     bool header_;
     std::vector<Field> fields_;
 };

@@ -34,7 +34,7 @@ private:
 
 void WriteTsv(const ExportedFields& fields, std::ostream& out);
 void WriteCsv(const ExportedFields& fields, bool byteOrderMark, std::ostream& out);
-void WriteXml(const ExportedFields& fields, std::ostream& out);
+void WriteXml(const ExportedFields& fields, const TablePiece& piece, std::ostream& out);
 void WriteJsonLines(const ExportedFields& fields, std::ostream& out);
 // Throws std::runtime_error when the workbook cannot be made.
 void WriteXlsx(const ExportedFields& fields, std::ostream& out);

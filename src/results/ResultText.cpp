@@ -34,12 +34,12 @@ void BuildText(const ResultTable& table, const TextOptions& options, std::ostrea
         if (!options.selectedRow.empty() && (row >= options.selectedRow.size() || !options.selectedRow[row]))
             continue;
         if (options.rowNumbers)
-            buffer.append(std::to_string(row + 1)).append("\t");
+            buffer.append(std::to_string(options.rowsBefore + row + 1)).append("\t");
         for (std::size_t k = 0; k < gridColumns; ++k) {
             if (!IsTicked(options, k))
                 continue;
             if (k == 0)
-                buffer += std::to_string(table.rowNumber(row));
+                buffer += std::to_string(options.rowsBefore + table.rowNumber(row));
             else
                 buffer += table.cell(row, k - 1);
             buffer += '\t';

@@ -21,6 +21,7 @@ struct TextOptions {
     bool rowNumbers = false;       // start each line with the row's 1-based position
     std::vector<bool> ticked;      // per grid column; a missing entry counts as unticked
     std::vector<bool> selectedRow; // per row; empty means every row
+    std::size_t rowsBefore = 0;    // for a table written in pieces: the rows written before, numbers go on from
 };
 
 // Writes the rows as text: an optional header line ("Row" first when row numbers are on), then one

@@ -4,11 +4,14 @@
 #include "results/FormatWriters.h"
 #include "results/ResultText.h"
 
+#include <stdexcept>
+
 namespace quintarel {
 
-TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options) {
+TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options, const TablePiece& piece) {
     TextOptions text;
-    text.includeHeaders = options.header;
+    text.includeHeaders = options.header && piece.opens;
+    text.rowsBefore = piece.rowsBefore;
     text.rowNumbers = options.rowNumbers;
     text.ticked.assign(table.columnCount() + 1, false);
     for (std::size_t gridColumn : options.gridColumns)
@@ -29,12 +32,15 @@ WriteOptions EveryQueryColumn(const ResultTable& table) {
     return options;
 }
 
-void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions& options, std::ostream& out) {
+void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions& options, std::ostream& out,
+                const TablePiece& piece) {
     if (format == TableFormat::Text) {
-        WriteExportText(table, AsTextOptions(table, options), out);
+        WriteExportText(table, AsTextOptions(table, options, piece), out);
         return;
     }
-    const ExportedFields fields(table, options);
+    if (format == TableFormat::Xlsx && !(piece.opens && piece.closes && piece.rowsBefore == 0))
+        throw std::logic_error("a workbook is written whole");
+    const ExportedFields fields(table, options, piece);
     switch (format) {
     case TableFormat::Text:
         break;
@@ -42,10 +48,10 @@ void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions
         writers::WriteTsv(fields, out);
         break;
     case TableFormat::Csv:
-        writers::WriteCsv(fields, options.byteOrderMark, out);
+        writers::WriteCsv(fields, options.byteOrderMark && piece.opens, out);
         break;
     case TableFormat::Xml:
-        writers::WriteXml(fields, out);
+        writers::WriteXml(fields, piece, out);
         break;
     case TableFormat::JsonLines:
         writers::WriteJsonLines(fields, out);

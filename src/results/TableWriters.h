@@ -33,17 +33,28 @@ struct WriteOptions {
     std::optional<std::vector<std::size_t>> rows;
 };
 
+// Which part of a table written in pieces this is, so that the pieces together are the bytes of the
+// whole: the rows written before it, which its row numbers go on from, and whether it opens the
+// output (byte-order mark, header, XML's opening) and closes it (XML's end).
+struct TablePiece {
+    std::size_t rowsBefore = 0;
+    bool opens = true;
+    bool closes = true;
+};
+
 // Every query column (not "№") and every row; no header, row numbers or byte-order mark.
 WriteOptions EveryQueryColumn(const ResultTable& table);
 
 // The same choice as the text options BuildText takes: the text format is the copy text, written by
 // the code that writes it there.
-TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options);
+TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options, const TablePiece& piece = {});
 
-// Writes the chosen rows and columns in the format to `out`. A stream that refuses the bytes is left
-// failed. Xlsx throws std::runtime_error when the workbook cannot be made (no temporary file, a
-// table wider than a worksheet).
-void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions& options, std::ostream& out);
+// Writes the chosen rows and columns in the format to `out`, as the whole table or as the given piece
+// of it. A stream that refuses the bytes is left failed. Xlsx is written whole only, and throws
+// std::runtime_error when the workbook cannot be made (no temporary file, a table wider than a
+// worksheet).
+void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions& options, std::ostream& out,
+                const TablePiece& piece = {});
 
 // The same written to a file with WriteFileAtomically; the error says why not.
 Status SaveTable(const std::filesystem::path& path, const ResultTable& table, TableFormat format,

@@ -3,10 +3,12 @@
 #include "common/XmlEscaping.h"
 
 namespace quintarel::writers {
-void WriteXml(const ExportedFields& fields, std::ostream& out) {
+
+void WriteXml(const ExportedFields& fields, const TablePiece& piece, std::ostream& out) {
     BufferedOutput output(out);
     std::string& text = output.text();
-    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<table>\n";
+    if (piece.opens)
+        text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<table>\n";
     // Each cell's opening tag once, not once a row.
     std::vector<std::string> openings;
     for (std::size_t field = 0; field < fields.count(); ++field) {
@@ -26,7 +28,8 @@ void WriteXml(const ExportedFields& fields, std::ostream& out) {
         text += "  </row>\n";
         output.rowDone();
     }
-    text += "</table>\n";
+    if (piece.closes)
+        text += "</table>\n";
 }
 
 } // namespace quintarel::writers

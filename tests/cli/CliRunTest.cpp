@@ -304,6 +304,35 @@ TEST_F(CliRunTest, OutputFileIsReplacedOnlyWhenComplete) {
     EXPECT_EQ(test::ReadFile(target), "Tea, green\t\r\nTab\there\t\r\n");
 }
 
+// An expression that fails on the data of a later source ends the run there: standard output keeps
+// the rows of the sources before it, an --output file stays as it was.
+TEST_F(CliRunTest, AnErrorPartWayLeavesTheOutputFileAsItWas) {
+    const std::string good = folder_.write("good.xml", "<r><i n='a' p='a'/></r>").string();
+    const std::string bad = folder_.write("bad.xml", "<r><i n='b' p='b'/><i n='c' p='('/></r>").string();
+    const std::vector<std::string> run = {"--xpath", "//i", "--column", "M=matches(@n, @p)", good, bad};
+    CliOutcome outcome = RunCli(run);
+    EXPECT_EQ(outcome.code, kExitRejectedExpression);
+    EXPECT_EQ(outcome.out, "true\t\r\n");
+    EXPECT_NE(outcome.err.find("quintarel-cli: "), std::string::npos);
+
+    // A prefix no source declares is known only at the end: nothing is written.
+    const std::string declares = folder_.write("declares.xml", "<r xmlns:o='urn:o'><i n='x'/></r>").string();
+    outcome = RunCli({"--xpath", "//i", "--column", "P=o:p", good});
+    EXPECT_EQ(outcome.code, kExitRejectedExpression);
+    EXPECT_EQ(outcome.out, "");
+    outcome = RunCli({"--xpath", "//i", "--column", "N=@n", "--column", "P=o:p", good, declares});
+    EXPECT_EQ(outcome.code, kExitOk) << outcome.err;
+    EXPECT_EQ(outcome.out, "a\t\t\r\nx\t\t\r\n");
+
+    const std::string target = folder_.write("out.txt", "old").string();
+    std::vector<std::string> toFile = run;
+    toFile.insert(toFile.begin(), {"--output", target});
+    outcome = RunCli(toFile);
+    EXPECT_EQ(outcome.code, kExitRejectedExpression);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(test::ReadFile(target), "old");
+}
+
 TEST_F(CliRunTest, AFailedStandardOutputIsTold) {
     std::istringstream in;
     std::ostringstream out;

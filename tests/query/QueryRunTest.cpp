@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace quintarel {
@@ -316,6 +317,72 @@ TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
         EXPECT_EQ(test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Always}),
                   test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Never}));
     }
+}
+
+// A document of `count` rows <i n="k" p="."/>, the row `odd` (when set) with a pattern that is no
+// pattern, and `tail` after them.
+std::string LongDocument(int count, std::optional<int> odd, const std::string& tail = "</r>") {
+    std::string text = "<r>";
+    for (int k = 0; k < count; ++k)
+        text += "<i n='" + std::to_string(k) + "' p='" + (odd == k ? "(" : ".") + "'/>";
+    return text + tail;
+}
+
+// What a receiver is given, in order.
+class RecordingReceiver : public RowReceiver {
+public:
+    std::vector<std::string> events;
+    void takeRows(ResultTable&& rows) override { events.push_back(std::to_string(rows.rowCount())); }
+    void settle(RowsFate fate) override {
+        events.push_back(fate == RowsFate::Kept ? "kept" : fate == RowsFate::Withdrawn ? "withdrawn" : "error");
+    }
+};
+
+// Long sources hand their rows on in pieces while they are read; a source skipped part-way or read
+// again by the tree takes them back, so the table is still the tree's.
+TEST(QueryRunTest, LongSourcesArriveInPiecesAndMatchTheTree) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> documents;
+        const char* rows;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"a source broken after many rows",
+         {LongDocument(10000, {}), LongDocument(9000, {}, "<broken>"), LongDocument(5000, {})},
+         "//i",
+         "@n"},
+        {"a predicate that fails late",
+         {LongDocument(3000, {}), LongDocument(9000, 6000)},
+         "//i[matches(@n, @p)]",
+         "@n"},
+        {"a column that fails late", {LongDocument(3000, {}), LongDocument(9000, 6000)}, "//i", "matches(@n, @p)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir folder;
+        Query query;
+        query.rowExpression = c.rows;
+        query.columns = {{"c", c.column}};
+        for (std::size_t i = 0; i < c.documents.size(); ++i)
+            query.files.push_back({folder.write("d" + std::to_string(i) + ".xml", c.documents[i]).string(), true});
+        const std::string tree = test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Never});
+        EXPECT_EQ(test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Always}), tree);
+        RunOptions waiting{2, RunOptions::Streaming::Always};
+        waiting.rowsAheadLimit = 1; // a source ahead of the merge waits after every piece
+        EXPECT_EQ(test::OutcomeText(query, waiting), tree);
+    }
+
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"n", "@n"}};
+    query.files = {{folder.write("long.xml", LongDocument(10000, {})).string(), true},
+                   {folder.write("broken.xml", LongDocument(5000, {}, "<broken>")).string(), true}};
+    RecordingReceiver receiver;
+    RunQuery(query, receiver, nullptr, RunOptions{1, RunOptions::Streaming::Always});
+    const std::vector<std::string> expected = {"4096", "4096", "1808", "kept", "4096", "withdrawn"};
+    EXPECT_EQ(receiver.events, expected);
 }
 
 struct ModelCase {
