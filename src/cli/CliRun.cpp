@@ -333,7 +333,7 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
     }
     if (outputFailure || !written) {
         err << "quintarel-cli: cannot write " << options.output.value_or("standard output") << ": "
-            << (written ? outputFailure->message : written.error().message) << '\n';
+            << (outputFailure ? outputFailure->message : written.error().message) << '\n';
         return kExitOutputFailed;
     }
     return report.skipped.empty() ? kExitOk : kExitSkippedSources;
