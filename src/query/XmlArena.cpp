@@ -7,21 +7,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace quintarel::xml::detail {
 namespace {
 
-// Before every block the library gets: its size, for growing it, and the arena it was cut from
-// (none for the heap's).
-struct alignas(16) BlockHeader {
-    std::size_t size;
-    DocumentArena* arena;
-};
-static_assert(sizeof(BlockHeader) == 16);
-
-constexpr std::size_t kAlignment = 16;
+// A block cut from an arena starts 8 bytes past a multiple of 16, after a word that holds its size
+// (to grow it); the heap's start at multiples of 16, as malloc gives them. Freeing tells the two
+// apart by the address alone, so the heap's blocks carry nothing extra, and blocks the library took
+// before its allocations came here are freed as before. The library needs no more than 8-byte
+// alignment.
+constexpr std::uintptr_t kAlignment = 16;
+constexpr std::uintptr_t kArenaOffset = 8;
 
 thread_local DocumentArena* active = nullptr;
 
@@ -29,48 +26,53 @@ std::size_t RoundUp(std::size_t bytes) {
     return (bytes + kAlignment - 1) & ~(kAlignment - 1);
 }
 
-BlockHeader* HeaderOf(void* block) {
-    return static_cast<BlockHeader*>(block) - 1;
+bool IsArenaBlock(const void* block) {
+    return (reinterpret_cast<std::uintptr_t>(block) & (kAlignment - 1)) == kArenaOffset;
+}
+
+std::size_t& SizeOf(void* arenaBlock) {
+    return *(static_cast<std::size_t*>(arenaBlock) - 1);
+}
+
+// A heap block, moved to a multiple of 16 in the unusual case that the allocator gave less.
+void* OnHeap(void* block, std::size_t size) {
+    if (block == nullptr || !IsArenaBlock(block))
+        return block;
+    void* aligned = std::aligned_alloc(kAlignment, RoundUp(size));
+    if (aligned != nullptr)
+        std::memcpy(aligned, block, size);
+    std::free(block);
+    return aligned;
 }
 
 void* Allocate(std::size_t size) {
-    if (size > DocumentArena::kLargestBlock) {
-        if (size > SIZE_MAX - sizeof(BlockHeader))
-            return nullptr;
-    } else if (active != nullptr) {
-        if (void* place = active->cut(RoundUp(sizeof(BlockHeader) + size)))
-            return new (place) BlockHeader{size, active} + 1;
-    }
-    void* place = std::malloc(sizeof(BlockHeader) + size);
-    return place != nullptr ? new (place) BlockHeader{size, nullptr} + 1 : nullptr;
+    if (active != nullptr && size <= DocumentArena::kLargestBlock)
+        if (void* place = active->cut(RoundUp(kArenaOffset + size))) {
+            void* block = static_cast<std::byte*>(place) + kArenaOffset;
+            SizeOf(block) = size;
+            return block;
+        }
+    return OnHeap(std::malloc(size), size);
 }
 
 void Free(void* block) {
-    if (block != nullptr && HeaderOf(block)->arena == nullptr)
-        std::free(HeaderOf(block));
+    if (block != nullptr && !IsArenaBlock(block))
+        std::free(block);
 }
 
 void* Reallocate(void* block, std::size_t size) {
     if (block == nullptr)
         return Allocate(size);
-    BlockHeader* header = HeaderOf(block);
-    if (header->arena == nullptr) {
-        if (size > SIZE_MAX - sizeof(BlockHeader))
-            return nullptr;
-        void* place = std::realloc(header, sizeof(BlockHeader) + size);
-        if (place == nullptr)
-            return nullptr;
-        static_cast<BlockHeader*>(place)->size = size;
-        return static_cast<BlockHeader*>(place) + 1;
-    }
-    if (header->arena == active && size <= DocumentArena::kLargestBlock &&
-        active->growLast(header, RoundUp(sizeof(BlockHeader) + size))) {
-        header->size = size;
+    if (!IsArenaBlock(block))
+        return OnHeap(std::realloc(block, size), size);
+    if (active != nullptr && size <= DocumentArena::kLargestBlock &&
+        active->growLast(static_cast<std::byte*>(block) - kArenaOffset, RoundUp(kArenaOffset + size))) {
+        SizeOf(block) = size;
         return block;
     }
     void* moved = Allocate(size);
     if (moved != nullptr)
-        std::memcpy(moved, block, std::min(header->size, size));
+        std::memcpy(moved, block, std::min(SizeOf(block), size));
     return moved;
 }
 
@@ -104,9 +106,12 @@ public:
             std::free(std::exchange(first_, first_->previous));
     }
 
+    // Aligned as the blocks cut from it must be for the heap's blocks to be told from them.
+    static Chunk* NewChunk() { return static_cast<Chunk*>(std::aligned_alloc(kAlignment, kChunkBytes)); }
+
     Chunk* take() {
         if (first_ == nullptr)
-            return static_cast<Chunk*>(std::malloc(kChunkBytes));
+            return NewChunk();
         --count_;
         return std::exchange(first_, first_->previous);
     }
@@ -153,7 +158,7 @@ DocumentArena::Use::~Use() {
 
 void* DocumentArena::cut(std::size_t bytes) {
     if (bytes > static_cast<std::size_t>(end_ - next_)) {
-        Chunk* chunk = SpareChunks::closed ? static_cast<Chunk*>(std::malloc(kChunkBytes)) : spareChunks_.take();
+        Chunk* chunk = SpareChunks::closed ? SpareChunks::NewChunk() : spareChunks_.take();
         if (chunk == nullptr)
             return nullptr;
         chunk->previous = chunks_;

@@ -6,9 +6,8 @@
 
 namespace quintarel::xml::detail {
 
-// Sends every allocation of the library through functions that put a small header before each
-// block, telling the heap's blocks from an arena's. Called once, before the library allocates
-// anything (EnsureLibraryReady does).
+// Sends every allocation of the library through functions that cut it from the thread's active
+// arena, if any, and from the heap otherwise. Called once, at start-up (EnsureLibraryReady does).
 void RouteLibraryAllocations();
 
 // Memory for the tree of one small document. A parse builds it from many thousands of small blocks
@@ -39,8 +38,8 @@ public:
     // Blocks larger than this are the heap's, which grows them without copying and frees them.
     static constexpr std::size_t kLargestBlock = 8 << 10;
 
-    // A block of `bytes` (a multiple of 16, at most a header more than kLargestBlock) aligned to
-    // 16, or null when no chunk can be had.
+    // A block of `bytes` (a multiple of 16, at most a word more than kLargestBlock) aligned to 16,
+    // or null when no chunk can be had.
     void* cut(std::size_t bytes);
     // Whether the last block cut could grow to `bytes` where it is.
     bool growLast(void* block, std::size_t bytes);
