@@ -6,6 +6,9 @@
 #include "query/XPathNumber.h"
 #include "query/XmlLibrary.h"
 
+#include <optional>
+#include <vector>
+
 namespace quintarel::xml {
 namespace {
 
@@ -122,8 +125,57 @@ Expected<XPathExpression, XPathError> XPathExpression::Compile(std::string text)
 
 XPathEvaluator::XPathEvaluator(const Document& document) : XPathEvaluator(document.raw()) {}
 
+namespace {
+
+// A context with the extra functions registered. Setting one up takes longer than evaluating a few
+// expressions over a small document, so each thread keeps a few for its next evaluators.
+struct ReadyContext {
+    xmlXPathContextPtr context = nullptr;
+    std::unique_ptr<detail::XPathExtensions> extensions;
+};
+
+class IdleContexts {
+public:
+    // Room for all up front: keeping one happens in a destructor, which may not throw.
+    IdleContexts() { idle_.reserve(kKept); }
+    IdleContexts(const IdleContexts&) = delete;
+    IdleContexts& operator=(const IdleContexts&) = delete;
+    ~IdleContexts() {
+        for (ReadyContext& ready : idle_) {
+            ready.extensions.reset();
+            xmlXPathFreeContext(ready.context);
+        }
+    }
+
+    std::optional<ReadyContext> take() {
+        if (idle_.empty())
+            return std::nullopt;
+        ReadyContext ready = std::move(idle_.back());
+        idle_.pop_back();
+        return ready;
+    }
+    bool full() const { return idle_.size() >= kKept; }
+    void keep(ReadyContext ready) { idle_.push_back(std::move(ready)); }
+
+private:
+    // One per evaluator a thread has at the same time, as when a stream's rows are checked while a
+    // document is evaluated.
+    static constexpr std::size_t kKept = 2;
+    std::vector<ReadyContext> idle_;
+};
+
+thread_local IdleContexts idleContexts;
+
+} // namespace
+
 XPathEvaluator::XPathEvaluator(_xmlDoc* document) {
     detail::EnsureLibraryReady();
+    if (auto ready = idleContexts.take()) {
+        context_ = ready->context;
+        extensions_ = std::move(ready->extensions);
+        context_->doc = document;
+        return;
+    }
     context_ = xmlXPathNewContext(document);
     if (context_ != nullptr) {
         xmlXPathContextSetCache(context_, 1, -1, 0);
@@ -133,15 +185,31 @@ XPathEvaluator::XPathEvaluator(_xmlDoc* document) {
 
 XPathEvaluator::~XPathEvaluator() {
     interrupt_.reset();
+    if (context_ == nullptr)
+        return;
+    if (extensions_ != nullptr && !idleContexts.full()) {
+        // Back as a new evaluator finds it: nothing of this document, no prefix of its, no stop.
+        extensions_->releaseSince({});
+        if (rebound_)
+            detail::XPathExtensions::restoreModulePrefixes(context_);
+        context_->doc = nullptr;
+        context_->node = nullptr;
+        context_->opLimit = 0;
+        context_->opCount = 0;
+        context_->depth = 0;
+        idleContexts.keep({context_, std::move(extensions_)});
+        return;
+    }
     extensions_.reset();
-    if (context_ != nullptr)
-        xmlXPathFreeContext(context_);
+    xmlXPathFreeContext(context_);
 }
 
 void XPathEvaluator::bindPrefix(const std::string& prefix, const std::string& uri) {
-    if (context_ != nullptr)
-        xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(prefix.c_str()),
-                           reinterpret_cast<const xmlChar*>(uri.c_str()));
+    if (context_ == nullptr)
+        return;
+    xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(prefix.c_str()),
+                       reinterpret_cast<const xmlChar*>(uri.c_str()));
+    rebound_ = true;
 }
 
 void XPathEvaluator::Interrupt::operator()() const {

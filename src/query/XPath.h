@@ -97,8 +97,10 @@ private:
         _xmlXPathContext* context;
         void operator()() const;
     };
+    // Set up or taken from the thread's idle ones, and handed back to them at the end.
     _xmlXPathContext* context_ = nullptr;
     std::unique_ptr<detail::XPathExtensions> extensions_;
+    bool rebound_ = false; // whether bindPrefix changed the context's prefixes
     std::stop_token stop_;
     std::optional<std::stop_callback<Interrupt>> interrupt_; // gone before the context is freed
 };

@@ -72,16 +72,21 @@ const std::vector<ModuleFunction>& ModuleFunctions() {
 
 thread_local std::optional<std::string> functionFailure;
 
+void BindModulePrefixes(xmlXPathContextPtr context) {
+    std::string prefix;
+    std::string uri;
+    for (const FunctionModule& module : FunctionModules())
+        xmlXPathRegisterNs(context, Chars(module.prefix, prefix), Chars(module.uri, uri));
+}
+
 } // namespace
 
 XPathExtensions::XPathExtensions(xmlXPathContextPtr context) {
     std::string name;
-    std::string uri;
     for (std::span<const NamedFunction> functions : {MoreFunctionImplementations(), RegexFunctionImplementations()})
         for (const NamedFunction& function : functions)
             xmlXPathRegisterFunc(context, Chars(function.name, name), function.function);
-    for (const FunctionModule& module : FunctionModules())
-        xmlXPathRegisterNs(context, Chars(module.prefix, name), Chars(module.uri, uri));
+    BindModulePrefixes(context);
     for (const ModuleFunction& function : ModuleFunctions())
         xmlXPathRegisterFuncNS(context, reinterpret_cast<const xmlChar*>(function.name.c_str()),
                                reinterpret_cast<const xmlChar*>(function.uri.c_str()), function.function);
@@ -101,6 +106,11 @@ XPathExtensions::~XPathExtensions() {
         xsltFreeStylesheet(stylesheet_);
     if (owner_ != nullptr)
         xmlFreeDoc(owner_);
+}
+
+void XPathExtensions::restoreModulePrefixes(xmlXPathContextPtr context) {
+    xmlXPathRegisteredNsCleanup(context);
+    BindModulePrefixes(context);
 }
 
 XPathExtensions::Mark XPathExtensions::mark() const {

@@ -28,6 +28,10 @@ public:
     // Releases the fragments made since `mark`: no node of them may be in use any more.
     void releaseSince(const Mark& mark);
 
+    // Drops every prefix bound on the context and binds the modules' prefixes again, as they were
+    // when the functions were registered.
+    static void restoreModulePrefixes(xmlXPathContextPtr context);
+
 private:
     xsltStylesheetPtr stylesheet_ = nullptr;
     xmlDocPtr owner_ = nullptr; // the transform context's own document

@@ -2,11 +2,14 @@
 
 #include "common/AtomicFile.h"
 #include "query/WhiteSpaceRule.h"
+#include "query/XmlArena.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -80,11 +83,13 @@ Document::Document() {
 Document::~Document() {
     clear();
 }
-Document::Document(Document&& other) noexcept : doc_(std::exchange(other.doc_, nullptr)) {}
+Document::Document(Document&& other) noexcept
+    : doc_(std::exchange(other.doc_, nullptr)), arena_(std::move(other.arena_)) {}
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
         clear();
         doc_ = std::exchange(other.doc_, nullptr);
+        arena_ = std::move(other.arena_);
     }
     return *this;
 }
@@ -97,6 +102,40 @@ void Document::clear() {
     if (doc_ != nullptr)
         xmlFreeDoc(doc_);
     doc_ = nullptr;
+    // Only once nothing of the tree is left that would read its blocks.
+    arena_.reset();
+}
+
+template <typename Read, typename Damage> ParseStatus Document::parseTree(std::size_t size, Read read, Damage damage) {
+    clear();
+    if (size <= detail::kReadWholeUpTo)
+        arena_ = std::make_unique<detail::DocumentArena>();
+    std::optional<detail::DocumentArena::Use> use;
+    if (arena_)
+        use.emplace(*arena_);
+    std::optional<ParseFailure> failure;
+    {
+        // The parser context may hold blocks of the arena: it is gone before the arena can be.
+        detail::ErrorCapture capture;
+        ParserContext context(xmlNewParserCtxt());
+        if (!context) {
+            failure = ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
+        } else {
+            detail::WhiteSpacePruning pruning(context.get());
+            doc_ = read(context.get());
+            failure = damage(doc_);
+            if (!failure)
+                failure = detail::TreeParseFailure(capture, context.get(), doc_);
+            if (!failure)
+                pruning.finish(doc_);
+        }
+    }
+    use.reset();
+    if (failure) {
+        clear();
+        return std::move(*failure);
+    }
+    return {};
 }
 
 ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding decoding, const ReadControl& control) {
@@ -110,54 +149,39 @@ ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding deco
     auto whole = detail::ReadSmallSource(file.get(), control, bytes);
     if (!whole)
         return std::move(whole).error();
-    detail::ErrorCapture capture;
-    ParserContext context(xmlNewParserCtxt());
-    if (!context)
-        return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
     const bool utf8 = decoding == Decoding::Utf8;
     const char* encoding = utf8 ? "UTF-8" : nullptr;
     const int options = detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0);
     detail::SourceInput input{file.get(), control};
-    detail::WhiteSpacePruning pruning(context.get());
-    if (*whole)
-        doc_ = xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), path.c_str(), encoding,
-                                 options);
-    else
-        doc_ = xmlCtxtReadIO(context.get(), detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
-                             encoding, options);
-    if (auto damage = input.damage()) {
-        clear();
-        return std::move(*damage);
-    }
-    if (doc_ != nullptr && std::ferror(file.get())) {
-        clear();
-        return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};
-    }
-    if (auto why = detail::TreeParseFailure(capture, context.get(), doc_)) {
-        clear();
-        return std::move(*why);
-    }
-    pruning.finish(doc_);
-    return {};
+    return parseTree(
+        *whole ? bytes.size() : SIZE_MAX,
+        [&](xmlParserCtxtPtr context) {
+            if (*whole)
+                return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), path.c_str(), encoding,
+                                         options);
+            return xmlCtxtReadIO(context, detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
+                                 encoding, options);
+        },
+        [&](xmlDocPtr document) -> std::optional<ParseFailure> {
+            if (auto damage = input.damage())
+                return damage;
+            if (document != nullptr && std::ferror(file.get()))
+                return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};
+            return std::nullopt;
+        });
 }
 
 ParseStatus Document::parseText(std::string_view text) {
     clear();
     if (text.size() > static_cast<size_t>(INT_MAX))
         return ParseFailure{ParseFailure::Kind::LimitExceeded, "text too large", 0, 0};
-    detail::ErrorCapture capture;
-    ParserContext context(xmlNewParserCtxt());
-    if (!context)
-        return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
-    detail::WhiteSpacePruning pruning(context.get());
-    doc_ = xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                             detail::kParseOptions);
-    if (auto why = detail::TreeParseFailure(capture, context.get(), doc_)) {
-        clear();
-        return std::move(*why);
-    }
-    pruning.finish(doc_);
-    return {};
+    return parseTree(
+        text.size(),
+        [&](xmlParserCtxtPtr context) {
+            return xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                     detail::kParseOptions);
+        },
+        [](xmlDocPtr) { return std::optional<ParseFailure>(); });
 }
 
 Node Document::documentNode() const {

@@ -16,6 +16,9 @@
 struct _xmlDoc;
 
 namespace quintarel::xml {
+namespace detail {
+class DocumentArena;
+}
 
 // Why a text or file did not become a document.
 struct ParseFailure {
@@ -91,7 +94,11 @@ public:
     _xmlDoc* raw() const { return doc_; }
 
 private:
+    // Parses with a parser context of its own, in an arena when the text is small.
+    template <typename Read, typename Damage> ParseStatus parseTree(std::size_t size, Read read, Damage damage);
+
     _xmlDoc* doc_ = nullptr;
+    std::unique_ptr<detail::DocumentArena> arena_; // holds the tree's blocks when it was small
 };
 
 } // namespace quintarel::xml

@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 
+#include "query/XmlArena.h"
 #include "query/XmlDocument.h"
 
 #include <libxml/parserInternals.h>
@@ -26,6 +27,7 @@ xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPt
 void EnsureLibraryReady() {
     static std::once_flag once;
     std::call_once(once, [] {
+        RouteLibraryAllocations();
         xmlInitParser();
         xmlSetExternalEntityLoader(RefuseExternalEntity);
     });

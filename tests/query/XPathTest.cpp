@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -204,6 +205,28 @@ TEST(XPathTest, SelectsInDocumentOrderFromAnyContext) {
     for (Node node : nodes)
         order += node.text() + " ";
     EXPECT_EQ(order, "1 deep tail c  end ");
+}
+
+// An evaluator over the next document starts afresh, whatever the one before it bound or was told.
+TEST(XPathTest, EachEvaluatorStartsWithTheModulesPrefixesAndNoStop) {
+    const XPathExpression tokens = XPathExpression::Compile("count(str:tokenize(/r, ','))").value();
+    Document first;
+    ASSERT_TRUE(first.parseText("<r>a,b</r>"));
+    {
+        XPathEvaluator stopped(first);
+        stopped.bindPrefix("str", "urn:elsewhere");
+        std::stop_source stop;
+        stopped.stopWhen(stop.get_token());
+        stop.request_stop();
+        std::string ignored;
+        EXPECT_FALSE(stopped.appendValue(tokens, first.documentNode(), ignored));
+    }
+    Document second;
+    ASSERT_TRUE(second.parseText("<r>x,y,z</r>"));
+    XPathEvaluator fresh(second);
+    std::string count;
+    ASSERT_TRUE(fresh.appendValue(tokens, second.documentNode(), count));
+    EXPECT_EQ(count, "3");
 }
 
 TEST(XPathTest, DescribesWhereItStopped) {

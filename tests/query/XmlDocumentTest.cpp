@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace quintarel::xml {
 namespace {
 
@@ -183,6 +185,33 @@ TEST(XmlDocumentTest, BuildsSavesAndReadsBack) {
     EXPECT_EQ(readFile.attribute("Checked").text(), "-1");
     EXPECT_EQ(readFile.text(), "C:\\x & <y> \xD0\x96 &amp;");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1); // no temporary left
+}
+
+// A parsed tree's memory lives with its document: it stays sound while the tree is changed, after
+// the document moves, beside a later parse on the same thread and when another thread lets it go.
+TEST(XmlDocumentTest, ParsedTreeOutlivesItsParseAndMovesBetweenThreads) {
+    TempDir folder;
+    const std::string longText(20000, 'x');
+    Document first;
+    ASSERT_TRUE(first.parseText("<a n=\"old\"><b>one</b><c>" + longText + "</c></a>"));
+    Document second;
+    ASSERT_TRUE(second.parseFile(folder.write("second.xml", "<z>two</z>")));
+
+    Node root = first.root();
+    root.setAttribute("n", "new value");
+    root.childElement("b").setText("changed");
+    root.appendElement("d").setText(longText);
+    Document moved(std::move(first));
+    first = std::move(second);
+
+    std::string text;
+    std::thread elsewhere([&] {
+        Document owned(std::move(moved));
+        text = owned.root().attribute("n").text() + owned.root().text();
+    });
+    elsewhere.join();
+    EXPECT_EQ(text, "new valuechanged" + longText + longText);
+    EXPECT_EQ(first.root().text(), "two");
 }
 
 TEST(XmlDocumentTest, SaveIntoAMissingFolderSaysWhy) {
