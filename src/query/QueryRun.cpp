@@ -456,123 +456,145 @@ struct SourceSlot {
     std::optional<SourceOutcome> outcome;
 };
 
-// The state the workers and the merging thread share, under one lock.
-struct SharedRun {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::unique_ptr<SourceSlot>> slots; // set while a source is evaluated or waits to be merged
-    std::size_t next = 0;
-    std::size_t merged = 0;
-    bool stop = false;
-};
-
-// Rows queued in a source's slot for the merging thread.
-class QueuedRows : public SourceRows {
+// Sources evaluated on several threads, the calling one among them. Whichever thread finds the
+// next source in list order ready merges it, and what follows while that is ready: no thread is
+// woken only to merge, and no thread runs further ahead than a few sources or holds more than a few
+// pieces of rows ahead of the merge, so memory follows the number of threads.
+class ParallelRun {
 public:
-    QueuedRows(SharedRun& run, SourceSlot& slot, std::size_t limit) : run_(run), slot_(slot), limit_(limit) {}
-    bool hand(ResultTable&& piece) override {
-        const std::size_t bytes = piece.memoryBytes();
-        return queue({std::move(piece), bytes});
-    }
-    void withdraw() override { (void)queue({std::nullopt, 0}); }
+    ParallelRun(const RunPlan& plan, const std::vector<std::string>& paths, unsigned threads, Merger& merger)
+        : plan_(plan), paths_(paths), threads_(threads), window_(static_cast<std::size_t>(threads) * 2),
+          merger_(merger), slots_(paths.size()) {}
 
-private:
-    bool queue(SourceSlot::Piece piece) {
-        std::unique_lock lock(run_.mutex);
-        slot_.queuedBytes += piece.bytes;
-        slot_.pieces.push_back(std::move(piece));
-        run_.changed.notify_all();
-        // A source ahead of the merge waits rather than gather its whole result in memory.
-        run_.changed.wait(lock, [&] { return run_.stop || slot_.queuedBytes <= limit_; });
-        return !run_.stop;
-    }
-
-    SharedRun& run_;
-    SourceSlot& slot_;
-    std::size_t limit_;
-};
-
-// Evaluates the sources on up to `threads` threads. Rows are merged in list order as soon as they
-// are in; no thread runs further ahead than a few sources or holds more than a few pieces of rows
-// ahead of the merge, so memory follows the number of threads. Returns false, having done nothing,
-// when not one thread could be started.
-bool EvaluateInParallel(const RunPlan& plan, const std::vector<std::string>& paths, unsigned threads, Merger& merger) {
-    const std::size_t window = static_cast<std::size_t>(threads) * 2;
-    SharedRun run;
-    run.slots.resize(paths.size());
-    auto work = [&] {
-        std::unique_lock lock(run.mutex);
-        while (true) {
-            run.changed.wait(lock,
-                             [&] { return run.stop || run.next >= paths.size() || run.next < run.merged + window; });
-            if (run.stop || run.next >= paths.size())
-                return;
-            const std::size_t index = run.next++;
-            SourceSlot& slot = *(run.slots[index] = std::make_unique<SourceSlot>());
-            lock.unlock();
-            QueuedRows handed(run, slot, plan.options.rowsAheadLimit);
-            SourceOutcome outcome = EvaluateSource(plan, paths[index], index, handed);
-            lock.lock();
-            slot.outcome = std::move(outcome);
-            run.changed.notify_all();
+    void run() {
+        std::deque<BackgroundTask<void>> workers;
+        // However this is left, the workers are let go and waited for: they use this run's state.
+        auto release = [&](void*) {
+            {
+                std::lock_guard lock(mutex_);
+                stop_ = true;
+                changed_.notify_all();
+            }
+            for (auto& worker : workers)
+                (void)worker.wait();
+        };
+        std::unique_ptr<void, decltype(release)> releaseWorkers(&workers, release);
+        for (unsigned i = 0; i + 1 < threads_; ++i) {
+            try {
+                plan_.reach(RunStage::ThreadStart, i);
+            } catch (...) {
+                break; // the threads that did start do the same work
+            }
+            if (!workers.emplace_back().start([&](std::stop_token) { work(); })) {
+                workers.pop_back();
+                break;
+            }
         }
-    };
-    std::deque<BackgroundTask<void>> workers;
-    // However this function is left, the workers are let go and waited for: they use its state.
-    auto release = [&](void*) {
-        {
-            std::lock_guard lock(run.mutex);
-            run.stop = true;
-            run.changed.notify_all();
-        }
+        work();
+        // The others merge what they finish: the run is over once they are.
         for (auto& worker : workers)
             (void)worker.wait();
-    };
-    std::unique_ptr<void, decltype(release)> releaseWorkers(&workers, release);
-    for (unsigned i = 0; i < threads; ++i) {
-        try {
-            plan.reach(RunStage::ThreadStart, i);
-        } catch (...) {
-            break; // the threads that did start do the same work
-        }
-        if (!workers.emplace_back().start([&](std::stop_token) { work(); })) {
-            workers.pop_back();
-            break;
+        workers.clear();
+    }
+
+    // For a source's rows: queues a piece (none: a withdrawal) and merges what is ready. A source
+    // ahead of the merge waits while it holds too much. Returns false when the run has stopped.
+    bool queue(SourceSlot& slot, SourceSlot::Piece piece) {
+        std::unique_lock lock(mutex_);
+        slot.queuedBytes += piece.bytes;
+        slot.pieces.push_back(std::move(piece));
+        mergeReady(lock);
+        changed_.wait(lock, [&] { return stop_ || slot.queuedBytes <= plan_.options.rowsAheadLimit; });
+        return !stop_;
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return stop_ || next_ >= paths_.size() || next_ < merged_ + window_; });
+            if (stop_ || next_ >= paths_.size())
+                return;
+            const std::size_t index = next_++;
+            SourceSlot& slot = *(slots_[index] = std::make_unique<SourceSlot>());
+            lock.unlock();
+            SourceOutcome outcome = evaluate(slot, index);
+            lock.lock();
+            slot.outcome = std::move(outcome);
+            mergeReady(lock);
         }
     }
-    if (workers.empty())
-        return false;
-    std::unique_lock lock(run.mutex);
-    for (std::size_t index = 0; index < paths.size() && !run.stop; ++index) {
-        bool goOn = true;
-        while (goOn) {
-            run.changed.wait(lock, [&] {
-                const SourceSlot* slot = run.slots[index].get();
-                return slot != nullptr && (!slot->pieces.empty() || slot->outcome.has_value());
-            });
-            SourceSlot& slot = *run.slots[index];
-            if (slot.pieces.empty())
+
+    SourceOutcome evaluate(SourceSlot& slot, std::size_t index);
+
+    // Merges, in list order, whatever is ready, unless another thread is at it: that one goes on
+    // to what this one made ready, as it looks again under the lock after each step.
+    void mergeReady(std::unique_lock<std::mutex>& lock) {
+        if (merging_)
+            return;
+        merging_ = true;
+        while (!stop_ && merged_ < paths_.size() && slots_[merged_] != nullptr) {
+            SourceSlot& slot = *slots_[merged_];
+            bool goOn = true;
+            if (!slot.pieces.empty()) {
+                SourceSlot::Piece piece = std::move(slot.pieces.front());
+                slot.pieces.pop_front();
+                slot.queuedBytes -= piece.bytes;
+                changed_.notify_all(); // its source may wait for room
+                lock.unlock();
+                goOn = merger_.takePiece(std::move(piece.rows));
+                lock.lock();
+            } else if (slot.outcome) {
+                SourceOutcome outcome = std::move(*slot.outcome);
+                slots_[merged_].reset();
+                lock.unlock();
+                goOn = merger_.take(std::move(outcome), plan_, merged_);
+                lock.lock();
+                ++merged_;
+                changed_.notify_all(); // room for another source
+            } else {
                 break;
-            SourceSlot::Piece piece = std::move(slot.pieces.front());
-            slot.pieces.pop_front();
-            slot.queuedBytes -= piece.bytes;
-            run.changed.notify_all();
-            lock.unlock();
-            goOn = merger.takePiece(std::move(piece.rows));
-            lock.lock();
+            }
+            if (!goOn) {
+                stop_ = true;
+                changed_.notify_all();
+            }
         }
-        if (goOn) {
-            SourceOutcome outcome = std::move(*run.slots[index]->outcome);
-            run.slots[index].reset();
-            lock.unlock();
-            goOn = merger.take(std::move(outcome), plan, index);
-            lock.lock();
-        }
-        run.stop = !goOn;
-        run.merged = index + 1;
-        run.changed.notify_all();
+        merging_ = false;
     }
-    return true;
+
+    const RunPlan& plan_;
+    const std::vector<std::string>& paths_;
+    const unsigned threads_;
+    const std::size_t window_;
+    Merger& merger_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<SourceSlot>> slots_; // set while a source is evaluated or waits to be merged
+    std::size_t next_ = 0;
+    std::size_t merged_ = 0;
+    bool merging_ = false;
+    bool stop_ = false;
+};
+
+// Rows queued in a source's slot, merged as soon as the source is next in list order.
+class QueuedRows : public SourceRows {
+public:
+    QueuedRows(ParallelRun& run, SourceSlot& slot) : run_(run), slot_(slot) {}
+    bool hand(ResultTable&& piece) override {
+        const std::size_t bytes = piece.memoryBytes();
+        return run_.queue(slot_, {std::move(piece), bytes});
+    }
+    void withdraw() override { (void)run_.queue(slot_, {std::nullopt, 0}); }
+
+private:
+    ParallelRun& run_;
+    SourceSlot& slot_;
+};
+
+SourceOutcome ParallelRun::evaluate(SourceSlot& slot, std::size_t index) {
+    QueuedRows handed(*this, slot);
+    return EvaluateSource(plan_, paths_[index], index, handed);
 }
 
 void EvaluateOneByOne(const RunPlan& plan, const std::vector<std::string>& paths, Merger& merger) {
@@ -637,8 +659,10 @@ RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control
     Merger merger(receiver, report, control);
     const unsigned cores = std::max(1u, options.threads != 0 ? options.threads : std::thread::hardware_concurrency());
     const auto threads = static_cast<unsigned>(std::min<std::size_t>(cores, paths.size()));
-    if (threads <= 1 || !EvaluateInParallel(plan, paths, threads, merger))
+    if (threads <= 1)
         EvaluateOneByOne(plan, paths, merger);
+    else
+        ParallelRun(plan, paths, threads, merger).run();
     if (Cancelled(control))
         report.cancelled = true;
     if (!report.error && !report.cancelled && merger.evaluatedAny())
