@@ -66,14 +66,25 @@ compare() {
     }'
 }
 
-# The CPU time libxml2 alone takes to parse the files (and free their trees), beside ours from the
-# last compare: what a run spends above it is its own.
+# The CPU time libxml2 alone takes to parse the files (and free their trees), beside ours: what a
+# run spends above it is its own. Cores running side by side each go slower on a virtual machine, so
+# the parse alone is measured both ways: one process pinned to one core beside our run pinned so, and
+# one process per core over a share of the files each beside our run on every core.
 parse_floor() {
-    local floor_time floor_memory floor_cpu
-    read -r floor_time floor_memory floor_cpu < <(measure xmllint --noout "$@")
-    awk -v oc="$our_cpu" -v fc="$floor_cpu" 'BEGIN {
-        printf "  xmllint --noout (the parse alone)  cpu %6.2f s\n", fc
-        printf "  our cpu above the parse alone: %+.0f%%\n", (fc > 0 ? (oc / fc - 1) * 100 : 0)
+    local cores share floor_cpu pinned_cpu
+    cores=$(nproc)
+    share=$((($# + cores - 1) / cores))
+    read -r _ _ pinned_cpu < <(measure taskset -c 0 "${ours[@]}" "$@")
+    read -r _ _ floor_cpu < <(measure taskset -c 0 xmllint --noout "$@")
+    awk -v oc="$pinned_cpu" -v fc="$floor_cpu" 'BEGIN {
+        printf "  on one core: quintarel-cli cpu %6.2f s, xmllint --noout (the parse alone) cpu %6.2f s: %+.0f%%\n",
+            oc, fc, (fc > 0 ? (oc / fc - 1) * 100 : 0)
+    }'
+    printf '%s\n' "$@" >"$OUT/files.txt"
+    read -r _ _ floor_cpu < <(measure xargs -a "$OUT/files.txt" -P "$cores" -n "$share" xmllint --noout)
+    awk -v oc="$our_cpu" -v fc="$floor_cpu" -v n="$cores" 'BEGIN {
+        printf "  on %d cores: quintarel-cli cpu %6.2f s, xmllint --noout in %d processes cpu %6.2f s: %+.0f%%\n",
+            n, oc, n, fc, (fc > 0 ? (oc / fc - 1) * 100 : 0)
     }'
 }
 

@@ -4,24 +4,29 @@ namespace quintarel::writers {
 namespace {
 
 void AppendTsvField(std::string_view field, std::string& out) {
-    for (char c : field) {
-        switch (c) {
+    std::size_t plain = 0; // where the characters copied as they are begin
+    for (std::size_t at = 0; at < field.size(); ++at) {
+        std::string_view escaped;
+        switch (field[at]) {
         case '\t':
-            out += "\\t";
+            escaped = "\\t";
             break;
         case '\r':
-            out += "\\r";
+            escaped = "\\r";
             break;
         case '\n':
-            out += "\\n";
+            escaped = "\\n";
             break;
         case '\\':
-            out += "\\\\";
+            escaped = "\\\\";
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(field.substr(plain, at - plain)).append(escaped);
+        plain = at + 1;
     }
+    out.append(field.substr(plain));
 }
 
 // RFC 4180 quotes a field that holds the separator, a quote or a line break; nothing else.
