@@ -89,21 +89,21 @@ parse_floor() {
 }
 
 echo "cores: $(nproc), runs: $RUNS (median)"
-compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB" "$OUT/big.xml"
+compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB" "$OUT/big.xml"
 compare "$(ls "$OUT/many" | wc -l) files of about $(($(du -sk "$OUT/many" | cut -f1) / $(ls "$OUT/many" | wc -l))) KB" "$OUT"/many/*.xml
 parse_floor "$OUT"/many/*.xml
-compare "one file of $(du -m "$OUT/huge.xml" | cut -f1) MB" "$OUT/huge.xml"
+compare "one file of $(du -mL "$OUT/huge.xml" | cut -f1) MB" "$OUT/huge.xml"
 # A row predicate that looks only inside the row streams too.
 ours=("${ours[@]/\/\/Item/\/\/Item[Count > 500]}")
 theirs=("${theirs[@]/\/\/d:Item/\/\/d:Item[d:Count > 500]}")
-compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB, //Item[Count > 500]" "$OUT/big.xml"
+compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB, //Item[Count > 500]" "$OUT/big.xml"
 # One that depends on the row's position cannot: the whole tree is built.
 ours=("${ours[@]/\/\/Item\[Count > 500\]/\/\/Item[Count > 500][position() > 1]}")
 theirs=("${theirs[@]/\/\/d:Item\[d:Count > 500\]/\/\/d:Item[d:Count > 500][position() > 1]}")
-compare "one file of $(du -m "$OUT/big.xml" | cut -f1) MB, a query that cannot stream" "$OUT/big.xml"
+compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB, a query that cannot stream" "$OUT/big.xml"
 
 [ -f "$OUT/preview.xml" ] || QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview --write 1024 "$OUT/preview.xml"
-echo "preview of a $(du -m "$OUT/preview.xml" | cut -f1) MB file with a line of 100 MB:"
+echo "preview of a $(du -mL "$OUT/preview.xml" | cut -f1) MB file with a line of 100 MB:"
 QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview "$OUT/preview.xml" 2>/dev/null | sed 's/^/  /'
 echo "name completion:"
 QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-completion 2>/dev/null | sed 's/^/  /'
