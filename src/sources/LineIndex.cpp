@@ -188,7 +188,7 @@ void LineIndex::update(std::uint64_t lines, std::uint64_t longest, bool done) {
 }
 
 Status BuildLineIndex(const std::filesystem::path& path, LineIndex& index, const std::atomic<bool>& cancelled,
-                      std::size_t chunkBytes) {
+                      std::size_t chunkBytes, const std::function<void()>& chunkCounted) {
     Expected<ReadOnlyFile> file = ReadOnlyFile::Open(path);
     if (!file)
         return std::move(file).error();
@@ -207,6 +207,8 @@ Status BuildLineIndex(const std::filesystem::path& path, LineIndex& index, const
             return Error::of(Error::Kind::Unreadable, "The file could not be read to its end");
         counter.feed(chunk, offset);
         offset += chunk.size();
+        if (chunkCounted)
+            chunkCounted();
     }
     counter.finish(offset);
     return {};

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -75,8 +76,9 @@ private:
 };
 
 // Counts the lines of the file at `path` into `index`, reading `chunkBytes` at a time, and fails
-// when the file cannot be read or `cancelled` is set.
+// when the file cannot be read or `cancelled` is set. `chunkCounted`, when set, is called after each
+// chunk: tests look at the index there while it grows.
 Status BuildLineIndex(const std::filesystem::path& path, LineIndex& index, const std::atomic<bool>& cancelled,
-                      std::size_t chunkBytes = 1 << 20);
+                      std::size_t chunkBytes = 1 << 20, const std::function<void()>& chunkCounted = {});
 
 } // namespace quintarel

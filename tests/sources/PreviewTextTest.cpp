@@ -82,7 +82,29 @@ TEST(PreviewTextTest, ReadsAnyLineOfABigFileWithTheLexerStateAtItsStart) {
     }
     lines.emplace_back();
     test::TempDir folder;
-    const auto text = Indexed(folder.write("big.xml", bytes), 4096);
+    const auto file = folder.write("big.xml", bytes);
+
+    // While the index is built the count grows chunk by chunk, and the lines counted can be read.
+    auto growing = PreviewText::Open(file, xml::Decoding::ByDeclaration);
+    ASSERT_TRUE(growing);
+    std::vector<std::uint64_t> counts;
+    std::atomic<bool> cancelled{false};
+    ASSERT_TRUE(BuildLineIndex(file, (*growing)->index(), cancelled, 4096, [&] {
+        const LineIndex& index = (*growing)->index();
+        counts.push_back(index.lineCount());
+        EXPECT_TRUE(counts.size() == 1 || counts.back() >= counts[counts.size() - 2]);
+        if (counts.size() % 50 == 0 && !index.complete()) {
+            const std::uint64_t last = counts.back() - 1;
+            const auto read = (*growing)->lines(last > 5 ? last - 5 : 0, 3);
+            ASSERT_FALSE(read.empty());
+            EXPECT_EQ(read.front().text, lines[last > 5 ? last - 5 : 0]);
+        }
+    }));
+    ASSERT_GT(counts.size(), 100u);
+    EXPECT_LT(counts[counts.size() / 2], lines.size());
+    EXPECT_EQ(counts.back(), lines.size());
+
+    const auto text = Indexed(file, 4096);
     ASSERT_EQ(text->index().lineCount(), lines.size());
 
     std::vector<XmlLexState> states{XmlLexState::Content};
