@@ -12,6 +12,7 @@ packages=(
     desktop-file-utils appstream
     dpkg-dev file
     parallel python3-openpyxl
+    default-jre-headless libsaxonhe-java
     "$@"
 )
 

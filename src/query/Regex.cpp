@@ -1,5 +1,7 @@
 #include "query/Regex.h"
 
+#include "query/XPathRegexSyntax.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -87,24 +89,31 @@ private:
     bool utfChecked_ = false;
 };
 
-Expected<std::uint32_t, Error> OptionsFor(std::string_view flags, RegexFlavour flavour, bool& global) {
+// PCRE2's options and the XPath reading that the flags ask for.
+struct FlagSettings {
     std::uint32_t options = 0;
-    global = flavour == RegexFlavour::XPath;
+    XPathRegexReading reading;
+    bool global = false;
+};
+
+Expected<FlagSettings, Error> SettingsFor(std::string_view flags, RegexFlavour flavour) {
+    FlagSettings settings;
+    settings.global = flavour == RegexFlavour::XPath;
     for (char flag : flags) {
         if (flag == 'i')
-            options |= PCRE2_CASELESS;
+            settings.options |= PCRE2_CASELESS;
         else if (flavour == RegexFlavour::XPath && flag == 'm')
-            options |= PCRE2_MULTILINE;
+            settings.options |= PCRE2_MULTILINE;
         else if (flavour == RegexFlavour::XPath && flag == 's')
-            options |= PCRE2_DOTALL;
+            settings.reading.dotAll = true;
         else if (flavour == RegexFlavour::XPath && flag == 'x')
-            options |= PCRE2_EXTENDED;
+            settings.reading.ignoreWhiteSpace = true;
         else if (flavour == RegexFlavour::Exslt && flag == 'g')
-            global = true;
+            settings.global = true;
         else
             return RegexError("Invalid regular expression flags \"" + std::string(flags) + "\"");
     }
-    return options;
+    return settings;
 }
 
 // Calls `visit` at each match from the start of the subject, or at the first only.
@@ -147,19 +156,31 @@ void Regex::Deleter::operator()(pcre2_real_code_8* code) const {
 }
 
 Expected<Regex, Error> Regex::Compile(std::string_view pattern, std::string_view flags, RegexFlavour flavour) {
-    Regex regex;
-    regex.flavour_ = flavour;
-    auto options = OptionsFor(flags, flavour, regex.global_);
-    if (!options)
-        return std::move(options).error();
+    auto settings = SettingsFor(flags, flavour);
+    if (!settings)
+        return std::move(settings).error();
+    std::string translated;
+    std::uint32_t options = settings->options | PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY;
+    if (flavour == RegexFlavour::XPath) {
+        auto xpath = TranslateXPathRegex(pattern, settings->reading);
+        if (!xpath)
+            return std::move(xpath).error();
+        translated = std::move(xpath).value();
+        // XPath lets a reference to a group that took no part match the empty string.
+        options |= PCRE2_MATCH_UNSET_BACKREF;
+    }
+    const std::string_view source = flavour == RegexFlavour::XPath ? std::string_view(translated) : pattern;
     int code = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* compiled =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                      *options | PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY, &code, &offset, nullptr);
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), options, &code, &offset, nullptr);
     if (compiled == nullptr)
+        // A translated pattern's offset is not the user's: only its start can be named.
         return RegexError("Invalid regular expression: " + PcreMessage(code),
-                          std::min<std::size_t>(offset, pattern.size()));
+                          flavour == RegexFlavour::XPath ? 0 : std::min<std::size_t>(offset, pattern.size()));
+    Regex regex;
+    regex.flavour_ = flavour;
+    regex.global_ = settings->global;
     regex.code_.reset(compiled, Deleter());
     return regex;
 }

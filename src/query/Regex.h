@@ -13,12 +13,12 @@ namespace quintarel {
 
 // Which function family's flags and replacement rules a pattern follows.
 enum class RegexFlavour {
-    XPath, // XPath 2.0: flags i, m, s, x; every match is replaced
-    Exslt, // EXSLT regexp: flags g (every match, not only the first) and i
+    XPath, // XPath 2.0's dialect; flags i, m, s, x; every match is replaced
+    Exslt, // PCRE2's syntax for EXSLT regexp; flags g (every match, not only the first) and i
 };
 
-// A regular expression over UTF-8 text (PCRE2 syntax, Unicode classes). "$" matches only at the
-// very end unless the m flag is given. Matching is bounded by PCRE2's match, depth and heap limits,
+// A regular expression over UTF-8 text, matched by PCRE2 with Unicode classes. "$" matches only at
+// the very end unless the m flag is given. Matching is bounded by PCRE2's match, depth and heap limits,
 // so a pattern that would backtrack without end fails with an error instead of hanging.
 class Regex {
 public:

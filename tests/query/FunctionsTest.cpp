@@ -79,6 +79,19 @@ TEST(FunctionsTest, Matches) {
         {"matches('x', 'a', 'q')", "! Invalid regular expression flags \"q\" @19"},
         {"matches('x', bad)", "! Invalid regular expression: missing closing parenthesis"},
         {"matches('x')", "! Invalid number of arguments @0"},
+        // XPath's dialect, not PCRE2's: its escapes and classes, and PCRE2's own constructs refused
+        // where they stand (the other engine's table is tests/query/regex-cases.xml).
+        {"replace('a_b', '\\w', 'x')", "x_x"},
+        {"replace('education', '[a-z-[aeiou]]', '')", "euaio"},
+        {"replace('aβ', '\\p{IsGreek}', 'g')", "ag"},
+        {"replace('aaa', 'a+?', 'x')", "xxx"},
+        {"matches('x', 'a(?=b)')", "! Invalid regular expression: quantifier does not follow a repeatable item @16"},
+        {"matches('x', 'ab\\b')",
+         "! Invalid regular expression: \"\\b\" is no escape of XPath's regular expressions @16"},
+        {"matches('x', '(a)\\2')",
+         "! Invalid regular expression: back-reference \\2 names no group closed before it @17"},
+        {"matches('x', '[a-z-[x]y]')", "! Invalid regular expression: \"]\" expected after the subtracted class @22"},
+        {"matches('x', ' a ( ', 'x')", "! Invalid regular expression: missing closing parenthesis @19"},
         // Nested quantifiers over a long text fail at PCRE2's limits instead of running for ever.
         {"matches(concat(str:padding(40, 'a'), '!'), '^(a+)+$')", "! Regular expression: match limit exceeded"},
     });
