@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     desktop-file-utils appstream
     dpkg-dev file
-    parallel python3-openpyxl
+    parallel python3-openpyxl python3-pandas
     "$@"
 )
 
