@@ -88,8 +88,22 @@ parse_floor() {
     }'
 }
 
+# The rows of the last compare written as a SQLite database beside TSV: rows per second of each.
+formats() {
+    local rows tsv_time sqlite_time sqlite_memory
+    rows=$(wc -l <"$OUT/ours.tsv")
+    read -r tsv_time _ _ < <(measure "${ours[@]}" "$@")
+    read -r sqlite_time sqlite_memory _ < <(measure "${ours[@]/#tsv/sqlite}" --output "$OUT/rows.sqlite" "$@")
+    awk -v r="$rows" -v tt="$tsv_time" -v st="$sqlite_time" -v sm="$sqlite_memory" 'BEGIN {
+        printf "  --format tsv     %6.2f s  %9.0f rows/s\n", tt, (tt > 0 ? r / tt : 0)
+        printf "  --format sqlite  %6.2f s  %9.0f rows/s  %8.1f MB: %.2fx the time of tsv\n", st,
+            (st > 0 ? r / st : 0), sm / 1024, (tt > 0 ? st / tt : 0)
+    }'
+}
+
 echo "cores: $(nproc), runs: $RUNS (median)"
 compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB" "$OUT/big.xml"
+formats "$OUT/big.xml"
 compare "$(ls "$OUT/many" | wc -l) files of about $(($(du -sk "$OUT/many" | cut -f1) / $(ls "$OUT/many" | wc -l))) KB" "$OUT"/many/*.xml
 parse_floor "$OUT"/many/*.xml
 compare "one file of $(du -mL "$OUT/huge.xml" | cut -f1) MB" "$OUT/huge.xml"

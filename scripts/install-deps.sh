@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libxml2-dev libxslt1-dev libpcre2-dev libicu-dev
-    libxlsxwriter-dev zlib1g-dev liblzma-dev
+    libxlsxwriter-dev libsqlite3-dev zlib1g-dev liblzma-dev
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     desktop-file-utils appstream
     dpkg-dev file
-    parallel python3-openpyxl
+    parallel python3-openpyxl python3-pandas
     default-jre-headless libsaxonhe-java
     "$@"
 )

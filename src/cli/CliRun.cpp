@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: quintarel-cli --xpath EXPR --column NAME=XPATH [--column NAME=XPATH]...\n"
-    "                     [--header] [--row-numbers] [--format text|tsv|csv|xml|json|xlsx] [--bom]\n"
+    "                     [--header] [--row-numbers] [--format text|tsv|csv|xml|json|xlsx|sqlite]\n"
+    "                     [--bom] [--table NAME]\n"
     "                     [--output FILE] [--files-from LIST] [--recursive] [--include GLOB]... [FILE...]\n"
     "\n"
     "Selects one row per node that EXPR selects in each FILE (in argument order) and one cell per\n"
@@ -37,7 +38,9 @@ constexpr const char* kUsage =
     "  --format FORMAT       text (default): TAB after every field, CR LF after every line;\n"
     "                        tsv: TAB-separated, LF line ends, \\t \\r \\n \\\\ escaped;\n"
     "                        csv: RFC 4180; xml: <table><row><cell column=\"NAME\">;\n"
-    "                        json: JSON Lines, one object a row; xlsx: a workbook (needs --output)\n"
+    "                        json: JSON Lines, one object a row; xlsx: a workbook (needs --output);\n"
+    "                        sqlite: a SQLite database of one table (needs --output)\n"
+    "  --table NAME          the table's name in a sqlite output (default rows)\n"
     "  --bom                 start csv with a UTF-8 byte-order mark, for spreadsheet programs\n"
     "  --output FILE         write to FILE (replaced only when complete) instead of standard output\n"
     "  --files-from LIST     read more FILEs from LIST, one a line (\"-\": standard input)\n"
@@ -65,8 +68,9 @@ struct Options {
 
 std::optional<TableFormat> ParseTableFormat(std::string_view name) {
     const std::pair<std::string_view, TableFormat> names[] = {
-        {"text", TableFormat::Text}, {"tsv", TableFormat::Tsv},        {"csv", TableFormat::Csv},
-        {"xml", TableFormat::Xml},   {"json", TableFormat::JsonLines}, {"xlsx", TableFormat::Xlsx},
+        {"text", TableFormat::Text},     {"tsv", TableFormat::Tsv},        {"csv", TableFormat::Csv},
+        {"xml", TableFormat::Xml},       {"json", TableFormat::JsonLines}, {"xlsx", TableFormat::Xlsx},
+        {"sqlite", TableFormat::Sqlite},
     };
     for (const auto& [text, format] : names)
         if (name == text)
@@ -75,15 +79,17 @@ std::optional<TableFormat> ParseTableFormat(std::string_view name) {
 }
 
 // What a run needs that single options cannot tell alone.
-std::optional<std::string> CheckCombination(const Options& options, bool haveExpression) {
+std::optional<std::string> CheckCombination(const Options& options, bool haveExpression, bool tableNamed) {
     if (!haveExpression)
         return "--xpath is required";
     if (options.query.columns.empty())
         return "at least one --column is required";
     if (options.sources.empty())
         return "at least one FILE or --files-from is required";
-    if (options.format == TableFormat::Xlsx && !options.output)
-        return "--format xlsx needs --output";
+    if (IsWrittenWhole(options.format) && !options.output)
+        return "--format " + std::string(options.format == TableFormat::Xlsx ? "xlsx" : "sqlite") + " needs --output";
+    if (tableNamed && options.format != TableFormat::Sqlite)
+        return "--table goes with --format sqlite";
     if (options.layout.byteOrderMark && options.format != TableFormat::Csv)
         return "--bom goes with --format csv";
     if (!options.folders.include.empty() && !options.folders.recursive)
@@ -98,6 +104,7 @@ std::optional<std::string> CheckCombination(const Options& options, bool haveExp
 // Parses the arguments; an error message when they do not make a run.
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
     bool haveExpression = false;
+    bool tableNamed = false;
     bool onlyFiles = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
@@ -158,8 +165,14 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
             auto text = value();
             auto format = text ? ParseTableFormat(*text) : std::nullopt;
             if (!format)
-                return "--format takes text, tsv, csv, xml, json or xlsx";
+                return "--format takes text, tsv, csv, xml, json, xlsx or sqlite";
             options.format = *format;
+        } else if (argument == "--table") {
+            auto text = value();
+            if (!text || text->empty())
+                return "--table needs a NAME";
+            options.layout.sqlTable = *text;
+            tableNamed = true;
         } else if (argument == "--output") {
             auto text = value();
             if (!text || text->empty())
@@ -183,7 +196,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
     }
     if (options.help || options.version)
         return std::nullopt;
-    if (auto problem = CheckCombination(options, haveExpression))
+    if (auto problem = CheckCombination(options, haveExpression, tableNamed))
         return problem;
     if (options.folders.include.empty())
         options.folders.include.push_back("*.xml");
@@ -292,8 +305,7 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
     RunReport report;
     Status written;
     std::optional<Error> outputFailure;
-    if (options.format == TableFormat::Xlsx) {
-        // A workbook is written whole.
+    if (IsWrittenWhole(options.format)) {
         ResultTable table;
         report = run([&] { return RunQuery(options.query, table, &control); });
         if (!report.error)

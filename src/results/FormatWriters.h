@@ -4,6 +4,7 @@
 
 #include "results/ExportedFields.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -32,11 +33,20 @@ private:
     std::string buffer_;
 };
 
+// For libraries that write only to a named file: `make` writes the file at the path it is given, a
+// temporary file of our own, whose bytes then go to `out`. Throws std::runtime_error naming `what`
+// when the temporary file cannot be made or read back; what `make` throws passes through.
+void WriteThroughFile(std::string_view what, const std::function<void(const std::string& path)>& make,
+                      std::ostream& out);
+
 void WriteTsv(const ExportedFields& fields, std::ostream& out);
 void WriteCsv(const ExportedFields& fields, bool byteOrderMark, std::ostream& out);
 void WriteXml(const ExportedFields& fields, const TablePiece& piece, std::ostream& out);
 void WriteJsonLines(const ExportedFields& fields, std::ostream& out);
 // Throws std::runtime_error when the workbook cannot be made.
 void WriteXlsx(const ExportedFields& fields, std::ostream& out);
+// One table named `table`, a column for each field; throws std::runtime_error when the database
+// cannot be made.
+void WriteSqlite(const ExportedFields& fields, std::string_view table, std::ostream& out);
 
 } // namespace quintarel::writers

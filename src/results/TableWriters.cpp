@@ -38,8 +38,8 @@ void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions
         WriteExportText(table, AsTextOptions(table, options, piece), out);
         return;
     }
-    if (format == TableFormat::Xlsx && !(piece.opens && piece.closes && piece.rowsBefore == 0))
-        throw std::logic_error("a workbook is written whole");
+    if (IsWrittenWhole(format) && !(piece.opens && piece.closes && piece.rowsBefore == 0))
+        throw std::logic_error("a workbook or database is written whole");
     const ExportedFields fields(table, options, piece);
     switch (format) {
     case TableFormat::Text:
@@ -58,6 +58,9 @@ void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions
         break;
     case TableFormat::Xlsx:
         writers::WriteXlsx(fields, out);
+        break;
+    case TableFormat::Sqlite:
+        writers::WriteSqlite(fields, options.sqlTable, out);
         break;
     }
 }

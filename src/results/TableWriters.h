@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace quintarel {
@@ -20,7 +21,13 @@ enum class TableFormat {
     Xml,       // <table><row><cell column="NAME">text</cell>...</row>...</table>
     JsonLines, // one object a line: {"NAME":"text",...}
     Xlsx,      // an Excel workbook
+    Sqlite,    // a SQLite database of one table
 };
+
+// Whether the format's file is made whole by a library, never written in pieces: xlsx and SQLite.
+constexpr bool IsWrittenWhole(TableFormat format) {
+    return format == TableFormat::Xlsx || format == TableFormat::Sqlite;
+}
 
 // What of the table is written.
 struct WriteOptions {
@@ -31,6 +38,7 @@ struct WriteOptions {
     std::vector<std::size_t> gridColumns;
     // Rows in display order, ascending, each < rowCount(); none: every row.
     std::optional<std::vector<std::size_t>> rows;
+    std::string sqlTable = "rows"; // SQLite only: the table's name
 };
 
 // Which part of a table written in pieces this is, so that the pieces together are the bytes of the
@@ -50,8 +58,8 @@ WriteOptions EveryQueryColumn(const ResultTable& table);
 TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options, const TablePiece& piece = {});
 
 // Writes the chosen rows and columns in the format to `out`, as the whole table or as the given piece
-// of it. A stream that refuses the bytes is left failed. Xlsx is written whole only, and throws
-// std::runtime_error when the workbook cannot be made (no temporary file, a table wider than a
+// of it. A stream that refuses the bytes is left failed. Xlsx and SQLite are written whole only, and
+// throw std::runtime_error when the file cannot be made (no temporary file, a table wider than a
 // worksheet).
 void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions& options, std::ostream& out,
                 const TablePiece& piece = {});

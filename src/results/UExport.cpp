@@ -26,6 +26,8 @@ FormatFile FileOf(TableFormat format) {
         return {{"Excel workbooks (*.xlsx)", "*.xlsx"}, "xlsx"};
     case TableFormat::Xml:
         return {{"XML files (*.xml)", "*.xml"}, "xml"};
+    case TableFormat::Sqlite:
+        return {{"SQLite databases (*.sqlite)", "*.sqlite"}, "sqlite"};
     case TableFormat::Text:
     case TableFormat::Tsv:
     case TableFormat::JsonLines:

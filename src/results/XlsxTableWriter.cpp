@@ -1,12 +1,10 @@
 #include "results/FormatWriters.h"
 
-#include "common/TemporaryFile.h"
 #include "common/Utf8.h"
 #include "results/PlainDecimal.h"
 
 #include <xlsxwriter.h>
 
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -86,25 +84,19 @@ void WriteWorksheets(const ExportedFields& fields, lxw_workbook* workbook) {
 } // namespace
 
 void WriteXlsx(const ExportedFields& fields, std::ostream& out) {
-    // The library writes only to a named file: the workbook is made in a temporary one, then copied.
-    auto file = TemporaryFile::Create("quintarel-export-");
-    if (!file)
-        throw std::runtime_error(file.error().message);
-    const std::string path = file->path().string();
-    {
-        // Rows go straight to the library's temporary files, so memory stays flat however many.
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(path.c_str(), &options));
-        if (!workbook)
-            throw std::runtime_error("the workbook could not be made");
-        WriteWorksheets(fields, workbook.get());
-        Check(workbook_close(workbook.release()));
-    }
-    std::ifstream made(path, std::ios::binary);
-    if (!made)
-        throw std::runtime_error("the workbook could not be read back from " + path);
-    out << made.rdbuf();
+    WriteThroughFile(
+        "workbook",
+        [&](const std::string& path) {
+            // Rows go straight to the library's temporary files, so memory stays flat however many.
+            lxw_workbook_options options{};
+            options.constant_memory = LXW_TRUE;
+            std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(path.c_str(), &options));
+            if (!workbook)
+                throw std::runtime_error("the workbook could not be made");
+            WriteWorksheets(fields, workbook.get());
+            Check(workbook_close(workbook.release()));
+        },
+        out);
 }
 
 } // namespace quintarel::writers

@@ -249,6 +249,8 @@ TEST_F(CliRunTest, BadUsageShowsTheUsage) {
         {"--xpath", "//Item", "--column", "NoEquals", items_},
         {"--xpath", "//Item", "--column", "N=", "--format", "html", items_},
         {"--xpath", "//Item", "--column", "N=", "--format", "xlsx", items_},
+        {"--xpath", "//Item", "--column", "N=", "--format", "sqlite", items_},
+        {"--xpath", "//Item", "--column", "N=", "--table", "t", items_},
         {"--xpath", "//Item", "--column", "N=", "--bom", items_},
         {"--xpath", "//Item", "--column", "N=", "--include", "*.xml", items_},
         {"--xpath", "//Item", "--column", "N=", "-", "--files-from", "-"},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Writes one table through the command line as JSON Lines, XML, CSV and an xlsx workbook and reads
-# each back with a reader of its own (Python's json, xml.etree and csv, and openpyxl), so that what
-# other programs see is checked, not only our bytes.
+# Writes one table through the command line as JSON Lines, XML, CSV, an xlsx workbook and a SQLite
+# database and reads each back with a reader of its own (Python's json, xml.etree, csv and sqlite3,
+# and openpyxl), so that what other programs see is checked, not only our bytes.
 set -euo pipefail
 cli=$1
 
@@ -23,10 +23,13 @@ query=(--xpath //Item --column Name=@Name --column Price=@Price --column Code=@C
 "$cli" "${query[@]}" --format xml "$work/items.xml" >"$work/rows.xml"
 "$cli" "${query[@]}" --format csv --bom --header "$work/items.xml" >"$work/rows.csv"
 "$cli" "${query[@]}" --format xlsx --header --output "$work/rows.xlsx" "$work/items.xml"
+# Names SQL cannot take as they are: a quote, spaces, and one that differs from "Row" only in case.
+"$cli" "${query[@]}" --column 'row=@Code' --format sqlite --row-numbers --table 'Items "2026"' \
+    --output "$work/rows.sqlite" "$work/items.xml"
 
 # The system's Python, where the Debian package puts openpyxl (not one a user put first on PATH).
 /usr/bin/python3 - "$work" "$long" <<'PY'
-import csv, json, re, sys
+import csv, json, re, sqlite3, sys
 import xml.etree.ElementTree as ElementTree
 import openpyxl
 
@@ -71,5 +74,12 @@ check("xlsx", cells, [
     ["Café ☕", -3.5, "1e5", "<b> & ]]>"],
     ["Long", "123456789012345678", 0, long[:32767]],
 ])
+
+database = sqlite3.connect(f"{work}/rows.sqlite")
+table = '"Items ""2026"""'
+check("sqlite columns", [(c[1], c[2]) for c in database.execute(f"PRAGMA table_info({table})")],
+      [("Row", "INTEGER")] + [(name, "TEXT") for name in names + ["row 2"]])
+check("sqlite rows", database.execute(f"SELECT * FROM {table} ORDER BY rowid").fetchall(),
+      [tuple([i + 1] + row + [row[2]]) for i, row in enumerate(rows)])
 PY
 echo "exports read back"

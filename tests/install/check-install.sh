@@ -29,7 +29,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/quintarel bin/quintarel-cli share/man/man1/quintarel-cli.1 \
     share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
-    share/doc/quintarel/examples/catalog.xml; do
+    share/doc/quintarel/examples/catalog.xml lib/python3/dist-packages/quintarel/__init__.py; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -d "$prefix/share/quintarel" ] || fail "share/quintarel is not installed"
