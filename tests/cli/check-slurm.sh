@@ -8,6 +8,7 @@ cli=$(realpath "$1")
 examples=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/corpus.sh"
+source "$here/daemons.sh"
 
 work=$(mktemp -d)
 daemons=()
@@ -22,12 +23,8 @@ KillJobSessions() {
     done
 }
 StopAll() {
-    local pid
     if [ -n "${SLURM_CONF:-}" ]; then KillJobSessions; fi
-    for pid in "${daemons[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${daemons[@]}"; do
-        timeout 10 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2>/dev/null || true
-    done
+    StopDaemons "${daemons[@]}"
     rm -rf "$work"
 }
 trap StopAll EXIT
@@ -35,30 +32,13 @@ trap 'exit 1' INT TERM
 # munged refuses a socket in a folder that others cannot enter.
 chmod 711 "$work"
 
-# Two ports that nothing listens on now, below the range the kernel hands out on its own.
-FreePorts() {
-    local ports=() port
-    while [ ${#ports[@]} -lt 2 ]; do
-        port=$((20000 + RANDOM % 12000))
-        [[ -z "$(ss -Hltn "sport = :$port")" && " ${ports[*]} " != *" $port "* ]] && ports+=("$port")
-    done
-    echo "${ports[@]}"
-}
-# Waits up to SECONDS for a command to succeed.
-WaitFor() {
-    local seconds=$1 what=$2
-    shift 2
-    timeout "$seconds" bash -c 'until "$@" >/dev/null 2>&1; do sleep 0.2; done' _ "$@" ||
-        { echo "FAIL: $what not ready in ${seconds}s" >&2; tail -n 5 "$work"/*.log >&2; exit 1; }
-}
-
 mungekey --create --keyfile="$work/munge.key"
-munged --foreground --socket="$work/munge.socket" --key-file="$work/munge.key" \
-    --pid-file="$work/munged.pid" --seed-file="$work/munged.seed" --log-file=/dev/null </dev/null >"$work/munged.log" 2>&1 &
+munged --foreground --socket="$work/munge.socket" --key-file="$work/munge.key" --pid-file="$work/munged.pid" \
+    --seed-file="$work/munged.seed" --log-file=/dev/null </dev/null >"$work/munged.log" 2>&1 &
 daemons+=($!)
 WaitFor 10 munged munge --socket="$work/munge.socket" --no-input
 
-read -r ctld_port slurmd_port < <(FreePorts)
+read -r ctld_port slurmd_port < <(FreePorts 2)
 user=$(id -un)
 host=$(hostname -s)
 export SLURM_CONF="$work/slurm.conf"
