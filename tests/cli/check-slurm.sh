@@ -73,7 +73,7 @@ NodeName=$host NodeAddr=127.0.0.1 CPUs=12 State=UNKNOWN
 PartitionName=test Nodes=ALL Default=YES MaxTime=10 State=UP
 CONF
 
-slurmctld -D -i </dev/null >"$work/slurmctld.log" 2>&1 &
+slurmctld -D </dev/null >"$work/slurmctld.log" 2>&1 &
 daemons+=($!)
 WaitFor 30 slurmctld scontrol ping
 slurmd -D </dev/null >"$work/slurmd.log" 2>&1 &
