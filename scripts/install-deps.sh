@@ -12,7 +12,7 @@ packages=(
     desktop-file-utils appstream
     dpkg-dev file
     parallel python3-openpyxl
-    slurm-wlm munge openssh-server openssh-client iproute2
+    slurm-wlm munge openssh-server openssh-client iproute2 procps
     "$@"
 )
 

@@ -85,7 +85,7 @@ MakeCorpus "$work"
 export QUINTAREL_CLI="$cli"
 cd "$work"
 # More tasks than ten, so that the join must count, and shares of unequal length.
-join=$("$examples/submit.sh" "$work/list" 12 "$work/joined" "${corpus_query[@]}")
+join=$(bash "$examples/submit.sh" "$work/list" 12 "$work/joined" "${corpus_query[@]}")
 JobState() { scontrol -o show job "$join" | grep -o 'JobState=[A-Z_]*'; }
 WaitFor 60 "the join step" bash -c "! scontrol -o show job $join | grep -Eq 'JobState=(PENDING|RUNNING|COMPLETING)'"
 [ "$(JobState)" = JobState=COMPLETED ] ||
