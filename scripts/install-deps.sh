@@ -13,6 +13,7 @@ packages=(
     dpkg-dev file
     parallel python3-openpyxl python3-pandas
     default-jre-headless libsaxonhe-java
+    slurm-wlm munge openssh-server openssh-client iproute2 procps
     "$@"
 )
 
@@ -29,5 +30,22 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The tests start munged, slurmctld, slurmd and sshd of their own, on 127.0.0.1 with their own
+# configuration. The system's are neither started now (a policy-rc.d that says no, for the time of
+# the install, unless one is already there) nor at boot (disabled where systemd runs).
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+    trap '$sudo rm -f "$policy"' EXIT
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+fi
+$sudo apt-get -o DPkg::Lock::Timeout=300 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends \
+    "${missing[@]}"
+if [ -d /run/systemd/system ]; then
+    for pair in munge:munge slurm-wlm:slurmctld slurm-wlm:slurmd openssh-server:ssh; do
+        if [[ " ${missing[*]} " == *" ${pair%%:*} "* ]]; then
+            $sudo systemctl disable "${pair#*:}" 2>/dev/null || true
+        fi
+    done
+fi
