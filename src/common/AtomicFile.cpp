@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 
+#include "common/ExitCleanup.h"
 #include "common/TemporaryFile.h"
 
 #include <array>
@@ -248,6 +249,7 @@ Status Replace(const Destination& destination, const std::function<void(std::ost
     const int descriptor = CreateTemporarySibling(destination.path, destination.file ? 0600 : 0666, temporary);
     if (descriptor < 0)
         return errno == EACCES && destination.file ? WriteInPlace(destination.path, write) : SystemError(errno);
+    const MarkedForRemoval mark(temporary);
     if (destination.file)
         KeepOwnerAndMode(descriptor, *destination.file);
     Status written = WriteAndSync(descriptor, write);
