@@ -49,10 +49,10 @@ constexpr const char* kUsage =
     "  --version             show the version\n"
     "  --help                show this text\n"
     "\n"
-    "Exit codes: 0 done; 1 output not written; 2 bad usage (a LIST that cannot be read too);\n"
-    "3 an expression was rejected; 4 done, but a source was skipped (each is listed on standard\n"
-    "error; the rows of the others are written); 5 the run could not finish (not enough memory, a\n"
-    "result too large).\n";
+    "Exit codes: 0 done; 1 output not written; 2 bad usage (a LIST that cannot be read, an output\n"
+    "that is a source too); 3 an expression was rejected; 4 done, but a source was skipped (each is\n"
+    "listed on standard error; the rows of the others are written); 5 the run could not finish (not\n"
+    "enough memory, a result too large).\n";
 
 struct Options {
     Query query;
