@@ -248,7 +248,7 @@ Status WriteWhenComplete(std::ostream& out, const std::function<void(std::ostrea
     write(held);
     held.flush();
     if (!held)
-        return Error::of(Error::Kind::Write, "cannot write " + file->path().string());
+        return Error::of(Error::Kind::Write, "cannot write " + EscapedName(file->path().string()));
     held.seekg(0);
     return WriteToStream(out, [&](std::ostream& stream) { stream << held.rdbuf(); });
 }
