@@ -12,7 +12,7 @@ void AppendOctal(unsigned char byte, std::string& out) {
     out += static_cast<char>('0' + (byte & 7));
 }
 
-// The short escape of a C0 control character, or 0 where it has none.
+// The one-letter escape of a character, or 0 where it has none.
 char ShortEscape(char32_t c) {
     switch (c) {
     case '\a':
