@@ -20,6 +20,7 @@
 #include "ui/ExpressionFont.h"
 #include "ui/ExternalLinks.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ShownName.h"
 #include "ui/WaitCursor.h"
 #include "ui_UMain.h"
 
@@ -181,9 +182,9 @@ void TfrmMain::saveSettings() {
     settings.lastDir = fileList_->lastDir().toStdString();
     settings.columns = columns_->columns();
     if (const Status written = WriteSettings(settingsPath_, settings); !written)
-        ui::MessageBoxes::showError(this, tr("Cannot write \"%1\". %2")
-                                              .arg(QString::fromStdString(settingsPath_.string()),
-                                                   QString::fromStdString(written.error().message)));
+        ui::MessageBoxes::showError(
+            this, tr("Cannot write \"%1\". %2")
+                      .arg(ui::ShownName(settingsPath_), QString::fromStdString(written.error().message)));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

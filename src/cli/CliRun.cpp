@@ -4,6 +4,7 @@
 #include "cli/SourceList.h"
 #include "common/AtomicFile.h"
 #include "common/BackgroundTask.h"
+#include "common/EscapedName.h"
 #include "common/TemporaryFile.h"
 #include "query/QueryRun.h"
 #include "results/TableWriters.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace quintarel::cli {
 namespace {
@@ -50,10 +52,10 @@ constexpr const char* kUsage =
     "  --version             show the version\n"
     "  --help                show this text\n"
     "\n"
-    "Exit codes: 0 done; 1 output not written; 2 bad usage (a LIST that cannot be read too);\n"
-    "3 an expression was rejected; 4 done, but a source was skipped (each is listed on standard\n"
-    "error; the rows of the others are written); 5 the run could not finish (not enough memory, a\n"
-    "result too large).\n";
+    "Exit codes: 0 done; 1 output not written; 2 bad usage (a LIST that cannot be read, an output\n"
+    "that is a source too); 3 an expression was rejected; 4 done, but a source was skipped (each is\n"
+    "listed on standard error; the rows of the others are written); 5 the run could not finish (not\n"
+    "enough memory, a result too large).\n";
 
 struct Options {
     Query query;
@@ -259,9 +261,23 @@ Status WriteWhenComplete(std::ostream& out, const std::function<void(std::ostrea
     write(held);
     held.flush();
     if (!held)
-        return Error::of(Error::Kind::Write, "cannot write " + file->path().string());
+        return Error::of(Error::Kind::Write, "cannot write " + EscapedName(file->path().string()));
     held.seekg(0);
     return WriteToStream(out, [&](std::ostream& stream) { stream << held.rdbuf(); });
+}
+
+// The first of the paths that is the same file as the output (links followed): writing the output
+// would destroy it. Only a regular file can be both.
+std::optional<std::string> SourceAtOutput(const std::string& output, const std::vector<std::string>& paths) {
+    struct stat target {};
+    if (::stat(output.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
+        return std::nullopt;
+    for (const std::string& path : paths) {
+        struct stat source {};
+        if (::stat(path.c_str(), &source) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino)
+            return path;
+    }
+    return std::nullopt;
 }
 
 // Thrown to leave an output the run could not complete: an --output file stays as it was.
@@ -290,6 +306,17 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
     if (!sources) {
         err << "quintarel-cli: " << sources.error() << '\n';
         return kExitUsage;
+    }
+    if (options.output) {
+        std::vector<std::string> read = sources->paths;
+        for (const SourceArgument& argument : options.sources)
+            if (argument.isList && argument.text != "-")
+                read.push_back(argument.text);
+        if (auto source = SourceAtOutput(*options.output, read)) {
+            err << "quintarel-cli: --output " << EscapedName(*options.output) << " is the same file as the source "
+                << EscapedName(*source) << ": writing it would destroy the source\n";
+            return kExitUsage;
+        }
     }
     for (const std::string& path : sources->paths)
         options.query.files.push_back({path, true, sources->shownName(path)});
@@ -335,7 +362,7 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
     }
     report.skipped.insert(report.skipped.begin(), sources->skipped.begin(), sources->skipped.end());
     for (const SkippedSource& skipped : report.skipped)
-        err << "skipped " << sources->shownName(skipped.path) << ": " << skipped.reason << '\n';
+        err << "skipped " << EscapedName(sources->shownName(skipped.path)) << ": " << skipped.reason << '\n';
     if (report.error) {
         err << "quintarel-cli: " << report.error->describe();
         if (report.error->offset)
@@ -344,7 +371,8 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
         return IsExpressionFault(report.error->kind) ? kExitRejectedExpression : kExitRunFailed;
     }
     if (outputFailure || !written) {
-        err << "quintarel-cli: cannot write " << options.output.value_or("standard output") << ": "
+        err << "quintarel-cli: cannot write "
+            << (options.output ? EscapedName(*options.output) : std::string("standard output")) << ": "
             << (outputFailure ? outputFailure->message : written.error().message) << '\n';
         return kExitOutputFailed;
     }

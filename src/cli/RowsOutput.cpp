@@ -1,5 +1,6 @@
 #include "cli/RowsOutput.h"
 
+#include "common/EscapedName.h"
 #include "common/LineBreaks.h"
 
 #include <cerrno>
@@ -33,7 +34,8 @@ void RowsOutput::moveToFile() {
     }
     spill_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
     if (!spill_)
-        throw std::runtime_error("cannot keep rows in " + spillFile_->path().string() + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot keep rows in " + EscapedName(spillFile_->path().string()) + ": " +
+                                 std::strerror(errno));
     pending_.clear();
     spilled_ = true;
 }
@@ -49,7 +51,7 @@ void RowsOutput::settle(RowsFate fate) {
             while (out_ && spill_.read(block.data(), static_cast<std::streamsize>(block.size())).gcount() > 0)
                 out_.write(block.data(), spill_.gcount());
             if (spill_.bad())
-                throw std::runtime_error("cannot read back " + spillFile_->path().string());
+                throw std::runtime_error("cannot read back " + EscapedName(spillFile_->path().string()));
             checkOutput();
         }
         write(pending_);

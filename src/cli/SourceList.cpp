@@ -1,8 +1,11 @@
 #include "cli/SourceList.h"
 
+#include "common/EscapedName.h"
 #include "sources/XmlFilesInFolder.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fnmatch.h>
 #include <fstream>
@@ -11,6 +14,30 @@ namespace quintarel::cli {
 namespace {
 
 constexpr const char* kStandardInput = "-";
+
+// A list's line is a path: the system takes none longer (PATH_MAX), and a list with no line end,
+// such as /dev/zero, is not read for ever.
+constexpr std::size_t kLongestListLine = PATH_MAX;
+
+enum class ListLine { Read, TooLong, End };
+
+// Reads the next line without its LF (the last may have none) into `line`, NUL bytes included.
+ListLine ReadListLine(std::istream& lines, std::string& line) {
+    // One byte more than a line may hold tells a longer one; getline takes one for its terminator.
+    std::array<char, kLongestListLine + 2> buffer;
+    lines.getline(buffer.data(), buffer.size());
+    auto length = static_cast<std::size_t>(lines.gcount());
+    if (lines.bad() || (lines.eof() && length == 0))
+        return ListLine::End;
+    if (!lines.eof() && lines.fail())
+        return ListLine::TooLong;
+    if (!lines.eof())
+        --length; // the LF
+    if (length > kLongestListLine)
+        return ListLine::TooLong;
+    line.assign(buffer.data(), length);
+    return ListLine::Read;
+}
 
 bool IsFolder(const std::string& path) {
     std::error_code error;
@@ -29,8 +56,7 @@ public:
         else if (!rule_.recursive)
             sources_.skipped.push_back({path, "is a folder (use --recursive)"});
         else
-            for (const std::filesystem::path& file : FilesInFolder(path, [&](const auto& p) { return matches(p); }))
-                sources_.paths.push_back(file.string());
+            addFolder(path);
     }
 
     std::optional<std::string> addList(const std::string& list) {
@@ -38,17 +64,27 @@ public:
         if (list != kStandardInput) {
             file.open(list, std::ios::binary);
             if (!file)
-                return "cannot read the list " + list + ": " + std::strerror(errno);
+                return "cannot read the list " + EscapedName(list) + ": " + std::strerror(errno);
         }
         std::istream& lines = list == kStandardInput ? standardInput_ : file;
-        for (std::string line; std::getline(lines, line);) {
+        std::string line;
+        for (std::size_t number = 1;; ++number) {
+            const ListLine read = ReadListLine(lines, line);
+            if (read == ListLine::End)
+                break;
+            if (read == ListLine::TooLong)
+                return "cannot read the list " + EscapedName(list) + ": line " + std::to_string(number) +
+                       " is longer than " + std::to_string(kLongestListLine) + " bytes";
             if (line.ends_with('\r'))
                 line.pop_back();
-            if (!line.empty())
+            if (line.find('\0') != std::string::npos)
+                sources_.skipped.push_back({line, "line " + std::to_string(number) + " of the list " +
+                                                      EscapedName(list) + " holds a NUL byte, which no name can"});
+            else if (!line.empty())
                 addListedPath(line);
         }
         if (lines.bad())
-            return "cannot read the list " + list;
+            return "cannot read the list " + EscapedName(list);
         return std::nullopt;
     }
 
@@ -61,6 +97,14 @@ private:
             sources_.paths.push_back(path);
         else
             addPath(path);
+    }
+
+    void addFolder(const std::string& path) {
+        FolderListing listing = FilesInFolder(path, [&](const auto& file) { return matches(file); });
+        for (const std::filesystem::path& file : listing.files)
+            sources_.paths.push_back(file.string());
+        for (const FolderListing::Unreadable& folder : listing.unreadable)
+            sources_.skipped.push_back({folder.folder.string(), "cannot be read: " + folder.reason});
     }
 
     bool matches(const std::filesystem::path& file) const {

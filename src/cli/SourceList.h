@@ -35,9 +35,10 @@ struct Sources {
 
 // Expands the arguments in order: "-" is standard input, copied to a temporary file so that it
 // reads like any file; a list gives one path a line (blank lines and a CR before the LF left out; a
-// listed "-" is a file of that name); a folder gives its files at any depth whose names match an
-// include glob, in path order, with `rule.recursive`, and is skipped without. The error says which
-// list could not be read.
+// listed "-" is a file of that name; a line holding a NUL byte is skipped, its reason naming the
+// line); a folder gives its files at any depth whose names match an include glob, in path order,
+// with `rule.recursive`, and is skipped without. The error says which list could not be read, or
+// which of its lines is longer than a path can be.
 Expected<Sources, std::string> CollectSources(const std::vector<SourceArgument>& arguments, const FolderRule& rule,
                                               std::istream& standardInput);
 

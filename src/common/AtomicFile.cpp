@@ -1,5 +1,8 @@
 #include "common/AtomicFile.h"
 
+#include "common/ExitCleanup.h"
+#include "common/TemporaryFile.h"
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <random>
 #include <streambuf>
 #include <string>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -179,11 +183,43 @@ int CreateTemporarySibling(const std::filesystem::path& path, mode_t mode, std::
     }
 }
 
+// Copies what is left of `from` to `to`.
+Status CopyRest(int from, int to) {
+    for (;;) {
+        const ssize_t copied = ::sendfile(to, from, nullptr, std::size_t{1} << 30);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0)
+            return SystemError(errno);
+        if (copied == 0)
+            return {};
+    }
+}
+
+// The file is opened first, so that one we may not write is refused before `write` runs; its bytes
+// are emptied only once `write` has put all of them into a temporary file, so that a failure leaves
+// the file as it was.
 Status WriteInPlace(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
         return SystemError(errno);
-    return WriteAndSync(descriptor, write);
+    auto staged = TemporaryFile::Create("quintarel-staged-");
+    if (!staged)
+        return Close(descriptor, staged.error());
+    const int stagedDescriptor = ::open(staged->path().c_str(), O_RDWR | O_CLOEXEC);
+    if (stagedDescriptor < 0)
+        return Close(descriptor, SystemError(errno));
+    Status written = WriteInto(stagedDescriptor, write);
+    if (written.ok() && ::lseek(stagedDescriptor, 0, SEEK_SET) != 0)
+        written = SystemError(errno);
+    if (written.ok() && ::ftruncate(descriptor, 0) != 0)
+        written = SystemError(errno);
+    if (written.ok())
+        written = CopyRest(stagedDescriptor, descriptor);
+    if (written.ok() && ::fsync(descriptor) != 0)
+        written = SystemError(errno);
+    ::close(stagedDescriptor);
+    return Close(descriptor, std::move(written));
 }
 
 Status WriteThrough(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write) {
@@ -213,6 +249,7 @@ Status Replace(const Destination& destination, const std::function<void(std::ost
     const int descriptor = CreateTemporarySibling(destination.path, destination.file ? 0600 : 0666, temporary);
     if (descriptor < 0)
         return errno == EACCES && destination.file ? WriteInPlace(destination.path, write) : SystemError(errno);
+    const MarkedForRemoval mark(temporary);
     if (destination.file)
         KeepOwnerAndMode(descriptor, *destination.file);
     Status written = WriteAndSync(descriptor, write);

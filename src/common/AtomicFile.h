@@ -17,7 +17,8 @@ namespace quintarel {
 // - a device, FIFO or a file reached through /proc (/dev/stdout, /dev/fd/N) is written straight
 //   through, appending, as a shell's redirection would; a FIFO nobody reads is an error at once;
 // - a regular file with more than one hard link, owned by another user, or in a folder we may not
-//   write, is written in place, so that the links and the owner stay (such a write is not atomic);
+//   write, is written in place, so that the links and the owner stay: the bytes wait in a temporary
+//   file until `write` is done, and only a failure while they are copied over can leave it damaged;
 // - a regular file whose mode bits deny us writing is an error. Root counts as the file's owner:
 //   access() would let root write anything, but a file nobody may write was meant to stay as it is.
 // A Write error carries the system's reason; the target is then untouched (but for in-place and

@@ -1,5 +1,7 @@
 #include "common/TemporaryFile.h"
 
+#include "common/EscapedName.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +19,8 @@ Expected<TemporaryFile> TemporaryFile::Create(std::string_view prefix) {
     std::string name = (folder / prefix).string() + "XXXXXX";
     const int descriptor = ::mkstemp(name.data());
     if (descriptor < 0)
-        return Error::of(Error::Kind::Write,
-                         "cannot create a temporary file in " + folder.string() + ": " + std::strerror(errno));
+        return Error::of(Error::Kind::Write, "cannot create a temporary file in " + EscapedName(folder.string()) +
+                                                 ": " + std::strerror(errno));
     ::close(descriptor);
     return TemporaryFile(std::move(name));
 }
@@ -27,12 +29,14 @@ TemporaryFile::~TemporaryFile() {
     remove();
 }
 
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : path_(std::exchange(other.path_, {})), mark_(std::move(other.mark_)) {}
 
 TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
     if (this != &other) {
         remove();
         path_ = std::exchange(other.path_, {});
+        mark_ = std::move(other.mark_);
     }
     return *this;
 }

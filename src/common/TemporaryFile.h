@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ExitCleanup.h"
 #include "common/Expected.h"
 
 #include <filesystem>
@@ -7,7 +8,8 @@
 
 namespace quintarel {
 
-// A new, empty file of our own in the system's temporary folder, removed when this lets go of it.
+// A new, empty file of our own in the system's temporary folder ($TMPDIR when set), removed when this
+// lets go of it, and marked for removal should the process end first (see MarkedForRemoval).
 class TemporaryFile {
 public:
     // Creates the file, its name starting with `prefix`; the error says why it could not be made.
@@ -22,10 +24,11 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)), mark_(path_) {}
     void remove();
 
     std::filesystem::path path_;
+    MarkedForRemoval mark_;
 };
 
 } // namespace quintarel

@@ -2,6 +2,7 @@
 
 #include "persistence/FavoritesFile.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ShownName.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -56,9 +57,9 @@ void RecentQueriesMenu::clear() {
 
 void RecentQueriesMenu::write() {
     if (const Status written = WriteQueryHistory(file_, queries_); !written)
-        ui::MessageBoxes::showError(button_->window(), tr("Cannot write \"%1\". %2")
-                                                           .arg(QString::fromStdString(file_.string()),
-                                                                QString::fromStdString(written.error().message)));
+        ui::MessageBoxes::showError(
+            button_->window(),
+            tr("Cannot write \"%1\". %2").arg(ui::ShownName(file_), QString::fromStdString(written.error().message)));
 }
 
 } // namespace quintarel

@@ -4,6 +4,7 @@
 #include "ui/ExpressionFont.h"
 #include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ShownName.h"
 #include "ui_UFavorites.h"
 
 #include <QKeyEvent>
@@ -40,9 +41,9 @@ TfrmFavorites::~TfrmFavorites() = default;
 
 void TfrmFavorites::save() {
     if (const Status written = WriteFavorites(file_, queries_); !written)
-        ui::MessageBoxes::showError(parentWidget(), tr("Cannot write \"%1\". %2")
-                                                        .arg(QString::fromStdString(file_.string()),
-                                                             QString::fromStdString(written.error().message)));
+        ui::MessageBoxes::showError(
+            parentWidget(),
+            tr("Cannot write \"%1\". %2").arg(ui::ShownName(file_), QString::fromStdString(written.error().message)));
 }
 
 void TfrmFavorites::appendRow(const FavoriteQuery& query) {

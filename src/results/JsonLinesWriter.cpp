@@ -2,6 +2,8 @@
 
 #include "common/Utf8.h"
 
+#include <unordered_set>
+
 namespace quintarel::writers {
 namespace {
 
@@ -41,17 +43,30 @@ void AppendJsonString(std::string_view text, std::string& out) {
     out += '"';
 }
 
+// The objects' keys, quoted and followed by ':': a name that repeats an earlier key (the row number's
+// "Row" among them) gets " 2", " 3" ... so that a reader keeps every field. Keys are compared as
+// written, so two names whose bytes both become U+FFFD count as the same.
+std::vector<std::string> UniqueKeys(const ExportedFields& fields) {
+    std::vector<std::string> keys;
+    std::unordered_set<std::string> taken;
+    for (std::size_t field = 0; field < fields.count(); ++field) {
+        const std::string name(fields.name(field));
+        std::string key;
+        for (int suffix = 1; key.empty() || !taken.insert(key).second; ++suffix) {
+            key.clear();
+            AppendJsonString(suffix == 1 ? name : name + ' ' + std::to_string(suffix), key);
+        }
+        keys.push_back(key + ':');
+    }
+    return keys;
+}
+
 } // namespace
 
 void WriteJsonLines(const ExportedFields& fields, std::ostream& out) {
     BufferedOutput output(out);
     std::string& text = output.text();
-    std::vector<std::string> keys;
-    for (std::size_t field = 0; field < fields.count(); ++field) {
-        std::string key;
-        AppendJsonString(fields.name(field), key);
-        keys.push_back(key + ':');
-    }
+    const std::vector<std::string> keys = UniqueKeys(fields);
     std::string scratch;
     for (std::size_t i = 0; i < fields.rowCount(); ++i) {
         const std::size_t row = fields.row(i);

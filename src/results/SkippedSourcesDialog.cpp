@@ -1,5 +1,7 @@
 #include "results/SkippedSourcesDialog.h"
 
+#include "ui/ShownName.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -20,8 +22,8 @@ SkippedSourcesDialog::SkippedSourcesDialog(const std::vector<SkippedSource>& ski
     list->setWordWrap(true);
     list->header()->setStretchLastSection(true);
     for (const SkippedSource& source : skipped) {
-        auto* item =
-            new QTreeWidgetItem(list, {QString::fromStdString(source.path), QString::fromStdString(source.reason)});
+        auto* item = new QTreeWidgetItem(
+            list, {ui::ShownName(std::filesystem::path(source.path)), QString::fromStdString(source.reason)});
         item->setToolTip(0, item->text(0));
         item->setToolTip(1, item->text(1));
     }

@@ -3,6 +3,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ShownName.h"
 #include "ui_UExport.h"
 
 #include <QClipboard>
@@ -139,8 +140,8 @@ void TfrmExport::btnOKClick() {
     if (file.isEmpty())
         return;
     if (const Status saved = SaveTable(file.toStdString(), *source_.table, format, options(selectedOnly)); !saved) {
-        ui::MessageBoxes::showError(
-            this, tr("Cannot create file \"%1\". %2").arg(file, QString::fromStdString(saved.error().message)));
+        ui::MessageBoxes::showError(this, tr("Cannot create file \"%1\". %2")
+                                              .arg(ui::ShownName(file), QString::fromStdString(saved.error().message)));
         return;
     }
     accept();

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ShownName.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <filesystem>
+
 namespace quintarel {
 namespace {
 
@@ -26,6 +29,20 @@ void SetBold(QWidget* widget, bool bold) {
     QFont font = widget->font();
     font.setBold(bold);
     widget->setFont(font);
+}
+
+// Whether the path names a listed file: the same text, or the same text in other letters where
+// the file system takes both for one file (its case-sensitive folders hold two files then).
+bool IsListed(const QStringList& listed, const QString& path) {
+    for (const QString& entry : listed) {
+        if (entry == path)
+            return true;
+        std::error_code error;
+        if (entry.compare(path, Qt::CaseInsensitive) == 0 &&
+            std::filesystem::equivalent(entry.toStdString(), path.toStdString(), error))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -41,6 +58,8 @@ FileListPage::FileListPage(QWidget* window, const FileListControls& controls, QW
     connect(controls_.uncheckSelected, &QAction::triggered, this, [this] { setCheckMarks(true, Qt::Unchecked); });
     connect(controls_.files, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
     connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
+    // The items hold the paths as they are (the run and the settings read them); only the shown text is escaped.
+    controls_.list->setItemDelegateForColumn(1, new ui::ShownNameDelegate(controls_.list));
     ui::OnDoubleClick(controls_.list, [this] { emit previewRequested(); });
     connect(controls_.list, &QTreeWidget::itemSelectionChanged, this, &FileListPage::changed);
     connect(controls_.list->model(), &QAbstractItemModel::rowsInserted, this, &FileListPage::changed);
@@ -82,11 +101,11 @@ void FileListPage::AddFiles(const QStringList& chosen) {
     QList<QTreeWidgetItem*> added;
     for (int number = 1; number <= chosen.size(); ++number) {
         const QString& path = chosen[number - 1];
-        if (listed.contains(path, Qt::CaseInsensitive))
+        if (IsListed(listed, path))
             continue;
         auto modified = FileTimeText(path.toStdString(), separator);
         if (!modified) {
-            refused << path;
+            refused << ui::ShownName(path);
             continue;
         }
         auto* item = new QTreeWidgetItem({QString::number(number), path, QString::fromStdString(*modified)});
@@ -115,7 +134,7 @@ void FileListPage::AddFromOutside(const QStringList& paths) {
         for (const auto& file : inside)
             chosen << QString::fromStdString(file.string());
         if (inside.empty())
-            empty << QDir::toNativeSeparators(absolute);
+            empty << ui::ShownName(QDir::toNativeSeparators(absolute));
     }
     if (!empty.isEmpty())
         ui::MessageBoxes::ask(window_, QMessageBox::Information, controls_.addFile->text(),

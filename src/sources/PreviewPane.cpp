@@ -3,6 +3,7 @@
 #include "sources/ScratchFile.h"
 #include "sources/XmlPreview.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ShownName.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -37,8 +38,8 @@ void PreviewPane::ShowPreview() {
         if (const Status written = WriteScratchFile(scratchFilePath_, std::string_view(text.constData(), text.size()));
             !written) {
             ui::MessageBoxes::showError(
-                window_,
-                tr("Cannot write \"%1\". %2").arg(previewPath, QString::fromStdString(written.error().message)));
+                window_, tr("Cannot write \"%1\". %2")
+                             .arg(ui::ShownName(previewPath), QString::fromStdString(written.error().message)));
             return;
         }
         sources.push_back(scratchFilePath_);

@@ -6,12 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <linux/capability.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quintarel::cli {
@@ -31,6 +38,56 @@ CliOutcome RunCli(const std::vector<std::string>& arguments, const std::string& 
     std::ostringstream err;
     int code = Run(arguments, in, out, err);
     return {code, out.str(), err.str()};
+}
+
+// The command line program started on its own, for what only a process shows (a signal, a
+// capability), with `environment` before the inherited one; `prepare` runs in the child first and
+// ends it with its code unless that is 0. Standard output and error go to out.txt and err.txt.
+pid_t StartCli(const TempDir& folder, std::vector<std::string> arguments, int in,
+               const std::vector<std::string>& environment = {}, const std::function<int()>& prepare = {}) {
+    arguments.insert(arguments.begin(), QUINTAREL_CLI);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.push_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const int out = ::open((folder.path() / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open((folder.path() / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        if (const int code = prepare ? prepare() : 0; code != 0)
+            ::_exit(code);
+        ::execve(QUINTAREL_CLI, argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    ::close(err);
+    return child;
+}
+
+int WaitFor(pid_t child) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return status;
+}
+
+bool WaitUntil(const std::function<bool()>& state) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!state()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 class CliRunTest : public ::testing::Test {
@@ -205,6 +262,30 @@ TEST_F(CliRunTest, ReadsEverySourceKind) {
          kExitOk,
          {}},
         {"a listed folder", {"--recursive", "--files-from", "-"}, tree + "/sub\n", "c", kExitOk, {}},
+        {"a list line with a NUL byte",
+         {"--files-from", "-"},
+         gz + "\n" + gz + std::string(1, '\0') + "x\r\n" + xz,
+         "one\ntwo",
+         kExitSkippedSources,
+         {"skipped " + gz + "\\000x: line 2 of the list - holds a NUL byte, which no name can"}},
+        {"a list line as long as a path",
+         {"--files-from", "-"},
+         std::string(4095 - gz.size(), '/') + gz + "\r",
+         "one",
+         kExitOk,
+         {}},
+        {"a list line longer than a path",
+         {"--files-from", "-"},
+         gz + "\n" + std::string(4097, 'a') + "\n",
+         "",
+         kExitUsage,
+         {"quintarel-cli: cannot read the list -: line 2 is longer than 4096 bytes"}},
+        {"a list without line ends",
+         {"--files-from", "/dev/zero"},
+         "",
+         "",
+         kExitUsage,
+         {"quintarel-cli: cannot read the list /dev/zero: line 1 is longer than 4096 bytes"}},
     };
     for (const SourcesCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -326,13 +407,77 @@ TEST_F(CliRunTest, AnErrorPartWayLeavesTheOutputFileAsItWas) {
     EXPECT_EQ(outcome.code, kExitOk) << outcome.err;
     EXPECT_EQ(outcome.out, "a\t\t\r\nx\t\t\r\n");
 
+    // A file with a second hard link is written in place, yet only once the run is complete.
     const std::string target = folder_.write("out.txt", "old").string();
-    std::vector<std::string> toFile = run;
-    toFile.insert(toFile.begin(), {"--output", target});
-    outcome = RunCli(toFile);
-    EXPECT_EQ(outcome.code, kExitRejectedExpression);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(test::ReadFile(target), "old");
+    const std::string linked = folder_.write("linked.txt", "old").string();
+    std::filesystem::create_hard_link(linked, folder_.path() / "second-link.txt");
+    for (const std::string& output : {target, linked}) {
+        SCOPED_TRACE(output);
+        std::vector<std::string> toFile = run;
+        toFile.insert(toFile.begin(), {"--output", output});
+        outcome = RunCli(toFile);
+        EXPECT_EQ(outcome.code, kExitRejectedExpression);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(test::ReadFile(output), "old");
+    }
+}
+
+// An output that is one of the sources, by its own name, a symbolic link or a hard link, would
+// destroy it: refused before anything is written.
+TEST_F(CliRunTest, AnOutputThatIsASourceIsRefused) {
+    namespace fs = std::filesystem;
+    const std::string source = folder_.write("source.xml", "<Items><Item Name='kept'/></Items>").string();
+    const std::string list = folder_.write("list.txt", source + "\n").string();
+    fs::create_symlink(source, folder_.path() / "symbolic.xml");
+    fs::create_hard_link(source, folder_.path() / "hard.xml");
+    const std::string symbolic = (folder_.path() / "symbolic.xml").string();
+    const std::string hard = (folder_.path() / "hard.xml").string();
+    const std::string tree = folder_.path().string();
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {source, {source}},
+        {symbolic, {source}},
+        {hard, {source}},
+        {source, {items_, symbolic}},
+        {list, {"--files-from", list}},
+        {source, {"--files-from", list}},
+        {hard, {"--recursive", tree}},
+    };
+    for (const auto& [output, sources] : cases) {
+        SCOPED_TRACE(output + " from " + sources.back());
+        std::vector<std::string> arguments{"--xpath", "//Item", "--column", "N=@Name", "--output", output};
+        arguments.insert(arguments.end(), sources.begin(), sources.end());
+        const std::string before = test::ReadFile(output);
+        CliOutcome outcome = RunCli(arguments);
+        EXPECT_EQ(outcome.code, kExitUsage);
+        EXPECT_TRUE(outcome.err.starts_with("quintarel-cli: --output " + output + " is the same file as the source "))
+            << outcome.err;
+        EXPECT_EQ(test::ReadFile(output), before);
+    }
+    EXPECT_EQ(test::ReadFile(source), "<Items><Item Name='kept'/></Items>");
+    // A device is written straight through: naming it as a source too destroys nothing.
+    EXPECT_EQ(RunCli({"--xpath", "//Item", "--column", "N=@Name", "--output", "/dev/null", source, "/dev/null"}).code,
+              kExitSkippedSources);
+}
+
+// A name can neither split a line of standard error nor drive the terminal.
+TEST_F(CliRunTest, NamesInMessagesHaveTheirControlCharactersEscaped) {
+    const std::string evil = folder_.write("evil\n\033[2J\033[31mFAKE-LINE.xml", "<a>").string();
+    const std::string shown = folder_.path().string() + "/evil\\n\\033[2J\\033[31mFAKE-LINE.xml";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{evil}, "skipped " + shown + ": not well-formed"},
+        {{"--output", evil + "/out.txt", items_}, "quintarel-cli: cannot write " + shown + "/out.txt: "},
+        {{"--files-from", evil + "/list"}, "quintarel-cli: cannot read the list " + shown + "/list: "},
+        {{"--output", evil, evil}, "quintarel-cli: --output " + shown + " is the same file as the source " + shown},
+    };
+    for (const auto& [sources, told] : cases) {
+        SCOPED_TRACE(told);
+        std::vector<std::string> arguments{"--xpath", "//a", "--column", "N="};
+        arguments.insert(arguments.end(), sources.begin(), sources.end());
+        CliOutcome outcome = RunCli(arguments);
+        EXPECT_TRUE(outcome.err.starts_with(told)) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_EQ(outcome.err.find('\033'), std::string::npos);
+    }
 }
 
 TEST_F(CliRunTest, AFailedStandardOutputIsTold) {
@@ -377,6 +522,75 @@ TEST_F(CliRunTest, AClosedPipeIsToldNotASilentSignal) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), kExitOutputFailed);
     EXPECT_EQ(test::ReadFile(errFile), "quintarel-cli: cannot write standard output: Broken pipe\n");
+}
+
+// Ctrl+C, SIGTERM or SIGHUP while standard input is copied: the copy in $TMPDIR goes, and the
+// signal ends the program as it would have.
+TEST_F(CliRunTest, AnEndingSignalRemovesTheTemporaryFiles) {
+    const std::filesystem::path temporary = folder_.path() / "tmp";
+    std::filesystem::create_directory(temporary);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        int input[2];
+        ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        const pid_t cli =
+            StartCli(folder_, {"--xpath", "//a", "--column", "N=", "-"}, input[0], {"TMPDIR=" + temporary.string()});
+        ::close(input[0]);
+        ASSERT_EQ(::write(input[1], "<a>", 3), 3);
+        const bool copying = WaitUntil([&] { return !std::filesystem::is_empty(temporary); });
+        ::kill(cli, signal);
+        const int status = WaitFor(cli);
+        ::close(input[1]);
+        ASSERT_TRUE(copying);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << std::filesystem::directory_iterator(temporary)->path();
+    }
+}
+
+// Gives up, for this process and what it runs, the capabilities that let root read any folder;
+// 99 when `folder` can still be read.
+int GiveUpReadingAnyFolder(const std::string& folder) {
+    constexpr int kCannotBeMade = 99;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+        if (::geteuid() == 0 && ::prctl(PR_CAPBSET_READ, capability, 0, 0, 0) != 0)
+            return kCannotBeMade; // exec would give them back
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) == 0) {
+        const __u32 reading = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        data[0].effective &= ~reading;
+        data[0].permitted &= ~reading;
+        data[0].inheritable &= ~reading;
+        ::syscall(SYS_capset, &header, data);
+    }
+    const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    return opened < 0 ? 0 : kCannotBeMade;
+}
+
+// A folder that cannot be read is told as skipped, under a tree and as a source of its own, like
+// a file that cannot be read.
+TEST_F(CliRunTest, AnUnreadableFolderIsSkippedAndTold) {
+    const std::string tree = (folder_.path() / "tree").string();
+    const std::string locked = tree + "/locked";
+    folder_.write("tree/a.xml", "<Items><Item Name='one'/></Items>");
+    folder_.write("tree/locked/b.xml", "<Items><Item Name='two'/></Items>");
+    ::chmod(locked.c_str(), 0);
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t cli =
+        StartCli(folder_, {"--xpath", "//Item", "--column", "N=@Name", "--format", "tsv", "--recursive", tree, locked},
+                 nothing, {}, [&] { return GiveUpReadingAnyFolder(locked); });
+    const int status = WaitFor(cli);
+    ::close(nothing);
+    ::chmod(locked.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 99)
+        GTEST_SKIP() << "the folder cannot be made unreadable here";
+    EXPECT_EQ(WEXITSTATUS(status), kExitSkippedSources);
+    EXPECT_EQ(test::ReadFile(folder_.path() / "out.txt"), "one\n");
+    const std::string told = "skipped " + locked + ": cannot be read: Permission denied\n";
+    EXPECT_EQ(test::ReadFile(folder_.path() / "err.txt"), told + told);
 }
 
 } // namespace

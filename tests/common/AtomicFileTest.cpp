@@ -181,16 +181,23 @@ TEST(AtomicFileTest, EachKindOfTargetGetsItsOwnWay) {
     }
 }
 
+// Replaced or, for a file with a second hard link, written in place: either way it stays as it was.
 TEST(AtomicFileTest, AFailedWriterKeepsThePreviousContent) {
-    TempDir folder;
-    const auto path = folder.write("out.txt", "old");
-    const Status thrown =
-        WriteFileAtomically(path, [](std::ostream& out) { out << "half", throw std::runtime_error("disk on fire"); });
-    ASSERT_FALSE(thrown);
-    EXPECT_EQ(thrown.error().message, "disk on fire");
-    EXPECT_FALSE(WriteFileAtomically(path, [](std::ostream& out) { out.setstate(std::ios::badbit); }));
-    EXPECT_EQ(folder.read("out.txt"), "old");
-    EXPECT_FALSE(HoldsTemporaries(folder.path()));
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "hard-linked" : "single");
+        TempDir folder;
+        const auto path = folder.write("out.txt", "old");
+        if (hardLinked)
+            fs::create_hard_link(path, folder.path() / "other.txt");
+        const Status thrown = WriteFileAtomically(path, [](std::ostream& out) {
+            out << std::string(1 << 20, 'x'), throw std::runtime_error("disk on fire");
+        });
+        ASSERT_FALSE(thrown);
+        EXPECT_EQ(thrown.error().message, "disk on fire");
+        EXPECT_FALSE(WriteFileAtomically(path, [](std::ostream& out) { out.setstate(std::ios::badbit); }));
+        EXPECT_EQ(folder.read("out.txt"), "old");
+        EXPECT_FALSE(HoldsTemporaries(folder.path()));
+    }
 }
 
 TEST(AtomicFileTest, RootKeepsAnotherUsersOwnership) {

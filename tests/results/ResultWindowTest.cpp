@@ -490,7 +490,7 @@ private slots:
     }
 
     void skippedSourcesAreOfferedUnderTheGrid() {
-        const std::string missing = (folder_->path() / "gone.xml").string();
+        const std::string missing = (folder_->path() / "gone\n\033[2J.xml").string();
         const std::string broken = folder_->write("broken.xml", "<a>").string();
         showRows({"a|1"}, {missing, broken});
         auto* line = inResult<QLabel>("lblSkipped");
@@ -504,7 +504,9 @@ private slots:
                 QCOMPARE(result()->findChildren<QDialog*>("dlgSkippedSources").size(), 1);
                 auto* list = skipped()->findChild<QTreeWidget*>("lvSkipped");
                 QCOMPARE(list->topLevelItemCount(), 2);
-                QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(missing));
+                // A name's control characters are escaped: it neither breaks its line nor drives a terminal.
+                QCOMPARE(list->topLevelItem(0)->text(0),
+                         QString::fromStdString(folder_->path().string() + "/gone\\n\\033[2J.xml"));
                 QCOMPARE(list->topLevelItem(0)->text(1), QString("file not found"));
                 QVERIFY(list->topLevelItem(1)->text(1).startsWith("not well-formed"));
                 // A reason longer than its cell wraps, and its tool tip holds all of it.

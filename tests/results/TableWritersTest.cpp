@@ -96,6 +96,17 @@ TEST(TableWritersTest, JsonLinesEscapesEveryStringValidly) {
     }
 }
 
+// A reader keeps one field of a repeated key: a name that repeats an earlier key gets a number.
+TEST(TableWritersTest, JsonLinesKeysOfAnObjectAreUnique) {
+    const ResultTable table =
+        TableOf({"Row", "A", "A", "A 2", "bad\xff", "bad\xfe"}, {{"r", "a1", "a2", "a3", "b1", "b2"}});
+    WriteOptions options = EveryQueryColumn(table);
+    options.rowNumbers = true;
+    EXPECT_EQ(Written(table, TableFormat::JsonLines, options),
+              "{\"Row\":1,\"Row 2\":\"r\",\"A\":\"a1\",\"A 2\":\"a2\",\"A 2 2\":\"a3\","
+              "\"bad\uFFFD\":\"b1\",\"bad\uFFFD 2\":\"b2\"}\n");
+}
+
 TEST(TableWritersTest, XmlParsesBackToTheSameNamesAndTexts) {
     const std::vector<std::string> names = {"Name", "a\"b <&>\tc", "\u2116 again"};
     const std::vector<std::vector<std::string>> rows = {

@@ -19,12 +19,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <filesystem>
 #include <memory>
 
 using quintarel::ui::Dialogs;
@@ -89,7 +91,7 @@ private slots:
         files()->topLevelItem(1)->setSelected(true);
         const QString c = write("sub/c.xml", "<c/>");
         const QString d = write("d.xml", "<d/>");
-        add({c, a.toUpper(), d}); // the second is already listed, in other letters
+        add({c, a, d}); // the second is already listed
         QCOMPARE(column(0), QStringList({"1", "2", "1", "3"}));
         QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(a)); // the first selected entry
         QVERIFY(files()->topLevelItem(0)->isSelected());
@@ -109,7 +111,7 @@ private slots:
         const QString z = write("d/z.XML", "<z/>");
         write("d/notes.txt", "x");
         const QString b = write("b.xml", "<b/>");
-        main()->addFilesFromOutside({a.toUpper(), QFileInfo(m).absolutePath() + "/..", b});
+        main()->addFilesFromOutside({a, QFileInfo(m).absolutePath() + "/..", b});
         QCOMPARE(column(1), QStringList({a, m, z, b}));
         QCOMPARE(column(0), QStringList({"", "2", "3", "4"}));
         QCOMPARE(find<QLabel>("lblFile")->text(), QString("[ %1 ]").arg(a));
@@ -147,6 +149,37 @@ private slots:
         QVERIFY(shown);
         QVERIFY(shown->text.contains(missing));
         QCOMPARE(shown->icon, QMessageBox::Warning);
+    }
+
+    // Linux folders tell letters apart: two names in other letters are two files, unless the file
+    // system takes them for one (as a hard link stands for one here).
+    void pathsDifferingOnlyInCaseAreTwoFilesWhereTheFileSystemSaysSo() {
+        const QString upper = write("Report.xml", "<a/>");
+        const QString lower = write("report.xml", "<b/>");
+        const QString same = write("Same.xml", "<c/>");
+        const QString sameOtherCase = QString::fromStdString((folder_->path() / "SAME.xml").string());
+        std::filesystem::create_hard_link(same.toStdString(), sameOtherCase.toStdString());
+        add({upper, lower, upper, same, sameOtherCase});
+        QCOMPARE(column(1), QStringList({upper, lower, same}));
+        QCOMPARE(column(0), QStringList({"1", "2", "4"}));
+    }
+
+    // A name can neither break the list's line nor a message's: its control characters are shown
+    // escaped, while the list keeps the path itself for the run.
+    void namesAreShownWithTheirControlCharactersEscaped() {
+        const QString evil = write("evil\n\033[2J.xml", "<a/>");
+        const QString missing = QString::fromStdString((folder_->path() / "gone\r.xml").string());
+        const QString folder = QString::fromStdString(folder_->path().string());
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        add({evil, missing});
+        QCOMPARE(column(1), QStringList({evil}));
+        const QModelIndex path = files()->model()->index(0, 1);
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(files()->itemDelegateForIndex(path));
+        QVERIFY(delegate);
+        QCOMPARE(delegate->displayText(path.data(), QLocale()), folder + "/evil\\n\\033[2J.xml");
+        const auto shown = MessageBoxes::takeLastShown();
+        QVERIFY(shown);
+        QVERIFY2(shown->text.endsWith(folder + "/gone\\r.xml"), qPrintable(shown->text));
     }
 
     void deleteKeepsNumbersAndCheckMarks() {
