@@ -152,12 +152,12 @@ TEST(XmlDocumentTest, TextOfEachKindOfNode) {
     ASSERT_EQ(root.attributes().size(), 1u);
     EXPECT_EQ(root.attributes()[0].name(), "a");
     Node e = root.childElement("e");
-    EXPECT_EQ(e.text(), "one <two> three");
-    EXPECT_EQ(document.documentNode().text(), "one <two> three");
+    // The string value: mixed content keeps its white-space-only text.
+    EXPECT_EQ(e.text(), "\n  one\n   <two> \n  three");
+    EXPECT_EQ(document.documentNode().text(), "\n  one\n   <two> \n  three");
     std::vector<NodeKind> kinds;
     for (Node child : e.children())
         kinds.push_back(child.kind());
-    // Mixed content keeps its white-space-only text; an element's text leaves it out.
     EXPECT_EQ(kinds, (std::vector<NodeKind>{NodeKind::Text, NodeKind::Element, NodeKind::Text, NodeKind::Comment,
                                             NodeKind::Element, NodeKind::Text, NodeKind::ProcessingInstruction,
                                             NodeKind::Text}));
