@@ -237,6 +237,9 @@ Expected<XPathEvaluator::Result, XPathError> XPathEvaluator::evaluate(const XPat
     detail::ErrorCapture capture;
     (void)detail::TakeFunctionFailure();
     context_->node = context.raw();
+    // The context node alone, as XPath sets it: position() and last() give 1.
+    context_->contextSize = 1;
+    context_->proximityPosition = 1;
     Result result(xmlXPathCompiledEval(expression.raw(), context_));
     if (stop_.stop_requested())
         return XPathError{kCancelled, std::nullopt, expression.text(), Error::Kind::Cancelled};

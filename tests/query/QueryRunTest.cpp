@@ -490,6 +490,13 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
         {"mixed content below the row", "<r><s><p>x <b>y</b> <b>z</b></p></s></r>", "//s", ".", {"x y z"}},
         {"element-only content below the row", "<r><s>\n <b>y</b>\n <b>z</b>\n</s></r>", "//s", ".", {"yz"}},
         {"preserved white space", "<r><s xml:space='preserve'> <b>y</b> </s></r>", "//s", ".", {" y "}},
+        // A column's context is the row node alone: position 1 of 1.
+        {"position() and last()",
+         "<r><i/><i/><i/></r>",
+         "//i",
+         "concat(name(), last(), position())",
+         {"i11", "i11", "i11"}},
+        {"last() inside a step", "<r><i><n>1</n><n>2</n></i></r>", "//i", "n[last()]", {"2"}},
         // Names above ASCII right after a path's first '/'.
         {"union of absolute paths",
          "<Каталог><Товар n='1'/><商品 n='2'/><Товар n='3'/></Каталог>",
