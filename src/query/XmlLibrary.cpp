@@ -83,8 +83,13 @@ std::string TrimMessage(const char* message) {
 
 namespace {
 
-bool IsLimitError(int code) {
-    return code == XML_ERR_ENTITY_LOOP || code == XML_ERR_NAME_TOO_LONG;
+// The parser's safety limits, told by the error's domain and code: its words are the document's
+// too (a name, an entity), and a text such as "CreditLimit" is no limit. The parser reports its
+// depth and input-size limits as internal errors, entity amplification as a loop.
+bool IsLimitError(const xmlError& error) {
+    return error.domain == XML_FROM_PARSER &&
+           (error.code == XML_ERR_INTERNAL_ERROR || error.code == XML_ERR_ENTITY_LOOP ||
+            error.code == XML_ERR_NAME_TOO_LONG);
 }
 
 // The library's words where they name an option of its own, or name nothing at all.
@@ -124,10 +129,7 @@ ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) 
         failure.kind = ParseFailure::Kind::OutOfMemory;
         return failure;
     }
-    const std::string lowered = LowerAscii(failure.message);
-    bool limit = IsLimitError(error->code) || lowered.find("huge") != std::string::npos ||
-                 lowered.find("limit") != std::string::npos || lowered.find("amplification") != std::string::npos;
-    failure.kind = limit ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
+    failure.kind = IsLimitError(*error) ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
     return failure;
 }
 

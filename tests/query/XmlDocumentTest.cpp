@@ -125,6 +125,47 @@ TEST(XmlDocumentTest, RefusesEntityExpansionBombs) {
     EXPECT_EQ(failure.kind, ParseFailure::Kind::LimitExceeded) << failure.describe();
 }
 
+std::string Repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// The kind of a failure follows the library's error code, never words that a document may hold.
+TEST(XmlDocumentTest, TellsALimitFromAFaultByTheErrorNotItsWords) {
+    const struct {
+        const char* label;
+        std::string text;
+        ParseFailure::Kind kind;
+        int line;
+    } cases[] = {
+        {"mismatch in a name with Limit", "<r>\n<CreditLimit>1</CreditLimits></r>", ParseFailure::Kind::NotWellFormed,
+         2},
+        {"undefined entity with Limit", "<r>&undefinedLimit;</r>", ParseFailure::Kind::NotWellFormed, 1},
+        {"mismatch in a name with huge", "<hugeAmplification></huge>", ParseFailure::Kind::NotWellFormed, 1},
+        {"nested too deeply", Repeated("<a>", 300), ParseFailure::Kind::LimitExceeded, 0},
+        {"a name too long", "<a" + std::string(60000, 'b') + "/>", ParseFailure::Kind::LimitExceeded, 0},
+        {"an entity loop", "<!DOCTYPE a [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><a>&a;</a>",
+         ParseFailure::Kind::LimitExceeded, 0},
+    };
+    TempDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Document document;
+        ParseFailure failure;
+        for (bool fromFile : {false, true}) {
+            EXPECT_FALSE(Parsed(
+                fromFile ? document.parseFile(folder.write("doc.xml", c.text)) : document.parseText(c.text), failure));
+            EXPECT_EQ(failure.kind, c.kind) << failure.describe();
+            if (c.line > 0) {
+                EXPECT_NE(failure.describe().find("(line " + std::to_string(c.line) + ", column"), std::string::npos)
+                    << failure.describe();
+            }
+        }
+    }
+}
+
 TEST(XmlDocumentTest, ExpandsInternalEntitiesAndNeverReadsExternalOnes) {
     TempDir folder;
     auto secret = folder.write("secret.txt", "TOP-SECRET");
