@@ -248,7 +248,11 @@ Status WriteWhenComplete(std::ostream& out, const std::function<void(std::ostrea
     if (!held)
         return Error::of(Error::Kind::Write, "cannot write " + file->path().string());
     held.seekg(0);
-    return WriteToStream(out, [&](std::ostream& stream) { stream << held.rdbuf(); });
+    return WriteToStream(out, [&](std::ostream& stream) {
+        // Inserting an empty buffer counts as a failed write: no rows is nothing to write.
+        if (held.peek() != std::char_traits<char>::eof())
+            stream << held.rdbuf();
+    });
 }
 
 // Thrown to leave an output the run could not complete: an --output file stays as it was.
