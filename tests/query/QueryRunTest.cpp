@@ -218,6 +218,33 @@ TEST(QueryRunTest, CancelStopsInsideABigFile) {
     }
 }
 
+// A streamed source with a fatal error near its top is given up there, with the tree's reason: the
+// reader reads no further.
+TEST(QueryRunTest, AStreamedSourceEndsAtItsFirstFatalError) {
+    TempDir folder;
+    std::string text = "<r>&#0;";
+    for (int i = 0; i < 70000; ++i)
+        text += "<i n='" + std::to_string(i) + "'><v>value</v></i>";
+    text += "</r>";
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"n", "@n"}};
+    query.files = {{folder.write("broken.xml", text).string(), true}};
+    std::vector<std::string> reasons;
+    for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
+        ResultTable table;
+        RunControl control;
+        RunReport report = RunQuery(query, table, &control, RunOptions{1, streaming});
+        ASSERT_EQ(report.skipped.size(), 1u);
+        reasons.push_back(report.skipped.front().reason);
+        if (streaming == RunOptions::Streaming::Always) {
+            EXPECT_LT(control.bytesRead.load(), text.size() / 16);
+        }
+    }
+    EXPECT_NE(reasons.front().find("(line 1, column"), std::string::npos) << reasons.front();
+    EXPECT_EQ(reasons.back(), reasons.front());
+}
+
 // Cancel reaches the rows of a document already loaded, also where the cells are found without the
 // library's evaluator (plain attribute columns), whether it came before the first row or during them.
 TEST(QueryRunTest, CancelStopsTheRowsOfALoadedDocument) {
