@@ -219,7 +219,7 @@ int ReadFromSource(void* input, char* buffer, int length) {
         return -1;
     const std::uint64_t before = source->content.fileBytesRead();
     const long count = source->content.read(buffer, static_cast<std::size_t>(length));
-    if (count < 0)
+    if (count < 0 || !source->attributes.feed(buffer, static_cast<std::size_t>(count)))
         return -1;
     // Progress counts the file's own bytes, which is what the run's total adds up.
     if (source->control.bytesRead != nullptr)
@@ -228,6 +228,8 @@ int ReadFromSource(void* input, char* buffer, int length) {
 }
 
 std::optional<ParseFailure> SourceInput::damage() const {
+    if (auto refused = attributes.failure())
+        return refused;
     if (!content.failure())
         return std::nullopt;
     return ParseFailure{ParseFailure::Kind::Unreadable, *content.failure(), 0, 0};

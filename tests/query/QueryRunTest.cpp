@@ -245,6 +245,32 @@ TEST(QueryRunTest, AStreamedSourceEndsAtItsFirstFatalError) {
     EXPECT_EQ(reasons.back(), reasons.front());
 }
 
+// The bound on an element's attributes holds on both paths, and the run's options raise it.
+TEST(QueryRunTest, AnElementWithTooManyAttributesSkipsItsSource) {
+    TempDir folder;
+    std::string text = "<r><i";
+    for (int i = 0; i < 20000; ++i)
+        text += " a" + std::to_string(i) + "=''";
+    text += "/></r>";
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"n", "count(@*)"}};
+    query.files = {{folder.write("wide.xml", text).string(), true}};
+    for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
+        SCOPED_TRACE(streaming == RunOptions::Streaming::Never ? "tree" : "stream");
+        RunOptions options{1, streaming};
+        ResultTable table;
+        RunReport report = RunQuery(query, table, nullptr, options);
+        ASSERT_EQ(report.skipped.size(), 1u);
+        EXPECT_NE(report.skipped.front().reason.find("more than 10000 attributes"), std::string::npos)
+            << report.skipped.front().reason;
+        options.maxAttributesPerElement = xml::kMaxAttributesPerElementHuge;
+        report = RunQuery(query, table, nullptr, options);
+        EXPECT_TRUE(report.skipped.empty());
+        EXPECT_EQ(test::RowsOf(table), (Rows{{"1", "20000"}}));
+    }
+}
+
 // Cancel reaches the rows of a document already loaded, also where the cells are found without the
 // library's evaluator (plain attribute columns), whether it came before the first row or during them.
 TEST(QueryRunTest, CancelStopsTheRowsOfALoadedDocument) {

@@ -166,6 +166,54 @@ TEST(XmlDocumentTest, TellsALimitFromAFaultByTheErrorNotItsWords) {
     }
 }
 
+// An element with `count` attributes named by `prefix` and their number (`xmlns:p` declares).
+std::string ElementWithAttributes(std::size_t count, const std::string& prefix = "a") {
+    std::string text = "<r";
+    for (std::size_t i = 0; i < count; ++i)
+        text += " " + prefix + std::to_string(i) + "=\"v\"";
+    return text + "/>";
+}
+
+// The parser's duplicate check costs the square of an element's attributes: an element with more
+// than the bound is refused before it, in one pass. At these sizes the parser alone would take
+// minutes, past the test's time.
+TEST(XmlDocumentTest, RefusesAnElementWithTooManyAttributes) {
+    const std::string many = ElementWithAttributes(kMaxAttributesPerElement + 1);
+    const std::string inMarkup = "<r><!-- " + many + " --><![CDATA[" + many + "]]><?pi " + many + "?>" +
+                                 std::string(20000, '=') + "<e v='" + std::string(20000, '=') + "'/></r>";
+    const struct {
+        const char* label;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"200,000 attributes", ElementWithAttributes(200000), true},
+        {"100,000 namespace declarations", ElementWithAttributes(100000, "xmlns:p"), true},
+        {"one past the bound, read whole", many, true},
+        {"one past the bound in UTF-16", Utf16(many, false), true},
+        {"in an entity value", "<!DOCTYPE r [<!ENTITY e '" + many + "'>]><r>&e;</r>", true},
+        {"the bound itself", ElementWithAttributes(kMaxAttributesPerElement), false},
+        {"equals signs in comments, sections, instructions, text and values", inMarkup, false},
+    };
+    TempDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Document document;
+        ParseFailure failure;
+        const bool parsed = Parsed(document.parseFile(folder.write("doc.xml", c.bytes)), failure);
+        EXPECT_EQ(parsed, !c.refused) << failure.describe();
+        if (c.refused) {
+            EXPECT_EQ(failure.kind, ParseFailure::Kind::LimitExceeded);
+            EXPECT_EQ(failure.describe(), "exceeds the parser's safety limits: an element with more than 10000 "
+                                          "attributes (namespace declarations included)");
+        }
+    }
+    Document document;
+    EXPECT_FALSE(document.parseText(many));
+    ReadControl huge;
+    huge.maxAttributesPerElement = kMaxAttributesPerElementHuge;
+    EXPECT_TRUE(document.parseFile(folder.write("doc.xml", many), Decoding::ByDeclaration, huge));
+}
+
 TEST(XmlDocumentTest, ExpandsInternalEntitiesAndNeverReadsExternalOnes) {
     TempDir folder;
     auto secret = folder.write("secret.txt", "TOP-SECRET");
