@@ -45,7 +45,7 @@ enum class Decoding {
 // for duplicates costs the square of their number. kMaxAttributesPerElementHuge is for sources
 // known to be that large, as the parser's own size limits can be lifted for them.
 constexpr std::size_t kMaxAttributesPerElement = 10000;
-constexpr std::size_t kMaxAttributesPerElementHuge = 100000;
+constexpr std::size_t kMaxAttributesPerElementHuge = 50000;
 
 // What a long read of a file reports and listens to, from any thread, and what it allows.
 struct ReadControl {
