@@ -263,7 +263,11 @@ Status WriteWhenComplete(std::ostream& out, const std::function<void(std::ostrea
     if (!held)
         return Error::of(Error::Kind::Write, "cannot write " + EscapedName(file->path().string()));
     held.seekg(0);
-    return WriteToStream(out, [&](std::ostream& stream) { stream << held.rdbuf(); });
+    return WriteToStream(out, [&](std::ostream& stream) {
+        // Inserting an empty buffer counts as a failed write: no rows is nothing to write.
+        if (held.peek() != std::char_traits<char>::eof())
+            stream << held.rdbuf();
+    });
 }
 
 // The first of the paths that is the same file as the output (links followed): writing the output

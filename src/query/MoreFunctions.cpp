@@ -32,11 +32,6 @@ void UpperCaseFunction(xmlXPathParserContextPtr parser, int arguments) {
     MapCase(parser, arguments, UpperCase);
 }
 
-struct ObjectFree {
-    void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
-};
-using Object = std::unique_ptr<xmlXPathObject, ObjectFree>;
-
 // The node-set on top of the stack, sorted into document order, or null after a type error.
 Object PopNodes(xmlXPathParserContextPtr parser) {
     if (!xmlXPathStackIsNodeSet(parser)) {
@@ -173,8 +168,10 @@ void Padding(xmlXPathParserContextPtr parser, int arguments) {
     PushText(parser, padded);
 }
 
-constexpr std::array<NamedFunction, 1> kStringModule{{
+constexpr std::array<NamedFunction, 3> kStringModule{{
     {"padding", Padding},
+    {"split", StrSplit},
+    {"tokenize", StrTokenize},
 }};
 
 constexpr std::array<NamedFunction, 9> kFunctions{{

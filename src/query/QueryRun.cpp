@@ -255,6 +255,12 @@ struct RunPlan {
         const auto named = documentUris.find(path);
         return named != documentUris.end() ? named->second : path;
     }
+    // How a source is read: told by the run's control, bounded by its options.
+    xml::ReadControl readControl() const {
+        xml::ReadControl read = control != nullptr ? control->readControl() : xml::ReadControl{};
+        read.maxAttributesPerElement = options.maxAttributesPerElement;
+        return read;
+    }
     ResultTable emptyTable() const {
         ResultTable table;
         table.setColumns(columnNames);
@@ -270,8 +276,7 @@ bool Cancelled(const RunControl* control) {
 SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
-    const xml::ReadControl read = plan.control != nullptr ? plan.control->readControl() : xml::ReadControl{};
-    auto document = LoadDocument(path, plan.decoding, read);
+    auto document = LoadDocument(path, plan.decoding, plan.readControl());
     if (!document) {
         if (Cancelled(plan.control))
             outcome.cancelled = true;
@@ -293,7 +298,6 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path, SourceR
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
     bool failedAfterFilter = false;
-    const xml::ReadControl read = plan.control != nullptr ? plan.control->readControl() : xml::ReadControl{};
     auto streamed = xml::StreamRows(
         path, plan.sourceName(path), plan.decoding, plan.stream->rows,
         [&](xml::XPathEvaluator& evaluator, xml::Node row) {
@@ -323,7 +327,7 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path, SourceR
                 return !(outcome.cancelled = true);
             return true;
         },
-        read);
+        plan.readControl());
     // The tree judges every row's predicates before any column, so which error comes first, and
     // which rows come before it, are its to tell.
     if (failedAfterFilter && !Cancelled(plan.control)) {

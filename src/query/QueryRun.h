@@ -73,6 +73,8 @@ struct RunOptions {
     Streaming streaming = Streaming::BigSources;
     // The most text one result column may hold; tests make it small.
     std::uint64_t columnTextLimit = ResultTable::kMaxColumnText;
+    // The most attributes one element of a source may have (xml::ReadControl).
+    std::size_t maxAttributesPerElement = xml::kMaxAttributesPerElement;
     // The bytes of rows a source evaluated ahead of the merge may hold before it waits; tests make it small.
     std::size_t rowsAheadLimit = std::size_t{8} << 20;
     // For tests: called at each stage (with the source's index in the run) and may throw there.

@@ -1,5 +1,7 @@
 #include "query/XPath.h"
 
+#include "common/Text.h"
+
 #include "query/ChildAxisSpelling.h"
 #include "query/ExtensionFunctions.h"
 #include "query/XPathExtensions.h"
@@ -13,6 +15,7 @@ namespace quintarel::xml {
 namespace {
 
 constexpr const char* kNotNodes = "Invalid type: the expression does not select nodes";
+constexpr const char* kInvalidExpression = "Invalid expression";
 constexpr const char* kNestedTooDeeply = "Expression nested too deeply";
 constexpr const char* kOutOfMemory = "Not enough memory";
 constexpr const char* kCancelled = "Cancelled";
@@ -85,6 +88,27 @@ xmlNodePtr FirstOnPath(xmlNodePtr context, const std::vector<SimpleStep>& steps,
     return nullptr;
 }
 
+// Where a predicate begins with '[' (white space between), outside literals. That is never an
+// expression, and the library takes a time growing with the square of such brackets to say so.
+std::optional<std::size_t> PredicateOpeningAPredicate(std::string_view text) {
+    bool inPredicateStart = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"' || c == '\'') {
+            const std::size_t close = text.find(c, at + 1);
+            at = close == std::string_view::npos ? text.size() : close;
+            inPredicateStart = false;
+        } else if (c == '[') {
+            if (inPredicateStart)
+                return at;
+            inPredicateStart = true;
+        } else if (!IsXmlBlank(c)) {
+            inPredicateStart = false;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void XPathExpression::Deleter::operator()(_xmlXPathCompExpr* compiled) const {
@@ -93,6 +117,8 @@ void XPathExpression::Deleter::operator()(_xmlXPathCompExpr* compiled) const {
 
 Expected<XPathExpression, XPathError> XPathExpression::Compile(std::string text) {
     detail::EnsureLibraryReady();
+    if (auto at = PredicateOpeningAPredicate(text))
+        return XPathError{kInvalidExpression, *at, text};
     XPathExpression expression;
     {
         detail::ErrorCapture capture;
@@ -105,8 +131,7 @@ Expected<XPathExpression, XPathError> XPathExpression::Compile(std::string text)
         expression.compiled_.reset(
             xmlXPathCtxtCompile(depthGuard.get(), reinterpret_cast<const xmlChar*>(spelled.text().c_str())));
         if (!expression.compiled_) {
-            XPathError error{capture.hasError() ? EvaluationMessage(capture) : "Invalid expression", std::nullopt,
-                             text};
+            XPathError error{capture.hasError() ? EvaluationMessage(capture) : kInvalidExpression, std::nullopt, text};
             if (const xmlError* first = capture.first(); first != nullptr && first->domain == XML_FROM_XPATH)
                 error.offset = spelled.typedOffset(static_cast<std::size_t>(std::max(first->int1, 0)));
             return error;
@@ -237,13 +262,16 @@ Expected<XPathEvaluator::Result, XPathError> XPathEvaluator::evaluate(const XPat
     detail::ErrorCapture capture;
     (void)detail::TakeFunctionFailure();
     context_->node = context.raw();
+    // The context node alone, as XPath sets it: position() and last() give 1.
+    context_->contextSize = 1;
+    context_->proximityPosition = 1;
     Result result(xmlXPathCompiledEval(expression.raw(), context_));
     if (stop_.stop_requested())
         return XPathError{kCancelled, std::nullopt, expression.text(), Error::Kind::Cancelled};
     if (auto failure = detail::TakeFunctionFailure())
         return XPathError{std::move(*failure), std::nullopt, expression.text(), Error::Kind::Evaluation};
     if (!result || capture.hasError())
-        return XPathError{capture.hasError() ? EvaluationMessage(capture) : "Invalid expression", std::nullopt,
+        return XPathError{capture.hasError() ? EvaluationMessage(capture) : kInvalidExpression, std::nullopt,
                           expression.text(), Error::Kind::Evaluation};
     return result;
 }

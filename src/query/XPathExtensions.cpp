@@ -40,6 +40,8 @@ xmlXPathFunction OwnImplementation(std::string_view prefix, std::string_view nam
         return FindIn(RegexModuleImplementations(), name);
     if (prefix == "str")
         return FindIn(StringModuleImplementations(), name);
+    if (prefix == "dyn")
+        return FindIn(DynamicModuleImplementations(), name);
     return nullptr;
 }
 
@@ -170,6 +172,12 @@ void FailFunction(xmlXPathParserContextPtr parser, std::string message) {
 
 std::optional<std::string> TakeFunctionFailure() {
     return std::exchange(functionFailure, std::nullopt);
+}
+
+bool StopRequested(xmlXPathParserContextPtr parser) {
+    // A stop sets the lowest operation limit on the context (XPathEvaluator::stopWhen); no other
+    // limit is ever set.
+    return __atomic_load_n(&parser->context->opLimit, __ATOMIC_RELAXED) != 0;
 }
 
 } // namespace quintarel::xml::detail

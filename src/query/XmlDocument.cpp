@@ -155,7 +155,9 @@ ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding deco
     detail::SourceInput input{file.get(), control};
     return parseTree(
         *whole ? bytes.size() : SIZE_MAX,
-        [&](xmlParserCtxtPtr context) {
+        [&](xmlParserCtxtPtr context) -> xmlDocPtr {
+            if (*whole && !input.attributes.feed(bytes.data(), bytes.size()))
+                return nullptr;
             if (*whole)
                 return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), path.c_str(), encoding,
                                          options);
@@ -175,13 +177,16 @@ ParseStatus Document::parseText(std::string_view text) {
     clear();
     if (text.size() > static_cast<size_t>(INT_MAX))
         return ParseFailure{ParseFailure::Kind::LimitExceeded, "text too large", 0, 0};
+    detail::AttributeCounter attributes(kMaxAttributesPerElement);
     return parseTree(
         text.size(),
-        [&](xmlParserCtxtPtr context) {
+        [&](xmlParserCtxtPtr context) -> xmlDocPtr {
+            if (!attributes.feed(text.data(), text.size()))
+                return nullptr;
             return xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                      detail::kParseOptions);
         },
-        [](xmlDocPtr) { return std::optional<ParseFailure>(); });
+        [&](xmlDocPtr) { return attributes.failure(); });
 }
 
 Node Document::documentNode() const {

@@ -41,11 +41,19 @@ enum class Decoding {
     Utf8,          // always UTF-8, whatever the declaration names (text we wrote ourselves)
 };
 
-// What a long read of a file reports and listens to, from any thread.
+// The most attributes (namespace declarations included) one element may have: the parser's check
+// for duplicates costs the square of their number. kMaxAttributesPerElementHuge is for sources
+// known to be that large, as the parser's own size limits can be lifted for them.
+constexpr std::size_t kMaxAttributesPerElement = 10000;
+constexpr std::size_t kMaxAttributesPerElementHuge = 50000;
+
+// What a long read of a file reports and listens to, from any thread, and what it allows.
 struct ReadControl {
     const std::atomic<bool>* cancel = nullptr;       // when it turns true the read stops as a failure
     std::atomic<std::uint64_t>* bytesRead = nullptr; // grows by every byte read from the file
     std::stop_token stop; // also stops XPath evaluations over what was read, inside the library
+    // An element with more attributes refuses the source as past the limits, found in linear time.
+    std::size_t maxAttributesPerElement = kMaxAttributesPerElement;
 };
 
 // A prefix declared in a document and the namespace it stands for.

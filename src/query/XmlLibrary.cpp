@@ -83,8 +83,13 @@ std::string TrimMessage(const char* message) {
 
 namespace {
 
-bool IsLimitError(int code) {
-    return code == XML_ERR_ENTITY_LOOP || code == XML_ERR_NAME_TOO_LONG;
+// The parser's safety limits, told by the error's domain and code: its words are the document's
+// too (a name, an entity), and a text such as "CreditLimit" is no limit. The parser reports its
+// depth and input-size limits as internal errors, entity amplification as a loop.
+bool IsLimitError(const xmlError& error) {
+    return error.domain == XML_FROM_PARSER &&
+           (error.code == XML_ERR_INTERNAL_ERROR || error.code == XML_ERR_ENTITY_LOOP ||
+            error.code == XML_ERR_NAME_TOO_LONG);
 }
 
 // The library's words where they name an option of its own, or name nothing at all.
@@ -124,10 +129,7 @@ ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) 
         failure.kind = ParseFailure::Kind::OutOfMemory;
         return failure;
     }
-    const std::string lowered = LowerAscii(failure.message);
-    bool limit = IsLimitError(error->code) || lowered.find("huge") != std::string::npos ||
-                 lowered.find("limit") != std::string::npos || lowered.find("amplification") != std::string::npos;
-    failure.kind = limit ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
+    failure.kind = IsLimitError(*error) ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
     return failure;
 }
 
@@ -217,7 +219,7 @@ int ReadFromSource(void* input, char* buffer, int length) {
         return -1;
     const std::uint64_t before = source->content.fileBytesRead();
     const long count = source->content.read(buffer, static_cast<std::size_t>(length));
-    if (count < 0)
+    if (count < 0 || !source->attributes.feed(buffer, static_cast<std::size_t>(count)))
         return -1;
     // Progress counts the file's own bytes, which is what the run's total adds up.
     if (source->control.bytesRead != nullptr)
@@ -226,6 +228,8 @@ int ReadFromSource(void* input, char* buffer, int length) {
 }
 
 std::optional<ParseFailure> SourceInput::damage() const {
+    if (auto refused = attributes.failure())
+        return refused;
     if (!content.failure())
         return std::nullopt;
     return ParseFailure{ParseFailure::Kind::Unreadable, *content.failure(), 0, 0};

@@ -3,6 +3,7 @@
 // Internal to the XML service layer: the one header that brings in the library's own headers.
 
 #include "common/DecompressingReader.h"
+#include "query/AttributeCounter.h"
 #include "query/XmlDocument.h"
 
 #include <libxml/parser.h>
@@ -90,14 +91,16 @@ Expected<SourceFile, ParseFailure> OpenSource(const std::filesystem::path& path)
 struct SourceInput {
     SourceInput() : SourceInput(nullptr, {}) {}
     SourceInput(std::FILE* source, ReadControl readControl)
-        : file(source), control(std::move(readControl)), content(source) {}
+        : file(source), control(std::move(readControl)), content(source), attributes(control.maxAttributesPerElement) {}
 
-    // Why the content ended before its end: compressed data that is damaged or cut short.
+    // Why the content ended before its end: compressed data that is damaged or cut short, or an
+    // element with too many attributes.
     std::optional<ParseFailure> damage() const;
 
     std::FILE* file;
     ReadControl control;
     DecompressingReader content;
+    AttributeCounter attributes; // fed every byte read
 };
 
 // A reader over an open source, with what it reads from.

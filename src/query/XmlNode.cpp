@@ -1,6 +1,6 @@
 #include "query/XmlNode.h"
 
-#include "query/WhiteSpaceRule.h"
+#include "query/XmlLibrary.h"
 
 #include <cstring>
 
@@ -35,10 +35,8 @@ void AppendDescendantText(std::string& out, xmlNodePtr top) {
         bool descend = false;
         switch (node->type) {
         case XML_TEXT_NODE:
-            if (!detail::IsBlankText(node->content))
-                AppendContent(out, node->content);
-            break;
         case XML_CDATA_SECTION_NODE:
+            // The white space a tree keeps is content (WhiteSpaceRule.h): string() counts it too.
             AppendContent(out, node->content);
             break;
         case XML_ELEMENT_NODE:

@@ -34,8 +34,8 @@ public:
     // The qualified name as written (prefix kept); empty for nodes without a name.
     std::string name() const;
     // An attribute's value; a text, CDATA, comment or processing-instruction node's content; for an
-    // element or the document, its descendant text and CDATA in document order with white-space-only
-    // text nodes left out. Empty for no node.
+    // element or the document, its descendant text and CDATA in document order: XPath's string value
+    // over the tree as parsed. Empty for no node.
     std::string text() const;
     // Appends text() to `out` without building a string of its own.
     void appendText(std::string& out) const;

@@ -313,6 +313,31 @@ TEST_F(CliRunTest, DocumentUriNamesSourcesAsGiven) {
     EXPECT_EQ(outcome.out, file + "\n-\n");
 }
 
+// No rows is a finished run: nothing is written and nothing said, with or without a prefix (whose
+// rows wait until every source is read).
+TEST_F(CliRunTest, NoRowsIsSuccess) {
+    const std::string prefixed = folder_.write("prefixed.xml", "<r xmlns:p='urn:p'><p:Other/></r>").string();
+    const std::string missing = (folder_.path() / "missing.xml").string();
+    const struct {
+        std::vector<std::string> arguments;
+        int code;
+        std::string err;
+    } cases[] = {
+        {{"--xpath", "//p:Item", "--column", "N=@n", prefixed}, kExitOk, ""},
+        {{"--xpath", "//Item", "--column", "N=@n", prefixed}, kExitOk, ""},
+        {{"--xpath", "//p:Item", "--column", "N=@n", prefixed, missing},
+         kExitSkippedSources,
+         "skipped " + missing + ": file not found\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        CliOutcome outcome = RunCli(c.arguments);
+        EXPECT_EQ(outcome.code, c.code) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
 TEST_F(CliRunTest, ARejectedExpressionWritesNoRows) {
     CliOutcome outcome = RunCli({"--xpath", "//Item[", "--column", "N=", items_});
     EXPECT_EQ(outcome.code, kExitRejectedExpression);

@@ -22,12 +22,13 @@ std::map<std::string, std::string> SetAside(const TempDir& folder, const std::st
     return files;
 }
 
-TEST(OwnFileTest, AnUnreadableFileIsSetAsideAndTold) {
-    struct Reader {
-        const char* name;
-        std::function<std::optional<Error>(const std::filesystem::path&)> read;
-    };
-    const Reader readers[] = {
+struct Reader {
+    const char* name;
+    std::function<std::optional<Error>(const std::filesystem::path&)> read;
+};
+
+std::vector<Reader> Readers() {
+    return {
         {"Settings.xml",
          [](const std::filesystem::path& path) -> std::optional<Error> {
              auto read = ReadSettings(path);
@@ -39,7 +40,10 @@ TEST(OwnFileTest, AnUnreadableFileIsSetAsideAndTold) {
              return read ? std::nullopt : std::optional(read.error());
          }},
     };
-    for (const Reader& reader : readers) {
+}
+
+TEST(OwnFileTest, AnUnreadableFileIsSetAsideAndTold) {
+    for (const Reader& reader : Readers()) {
         SCOPED_TRACE(reader.name);
         TempDir folder;
         const auto path = folder.write(reader.name, "<Settings><Files><File>/mine");
@@ -66,6 +70,19 @@ TEST(OwnFileTest, AnUnreadableFileIsSetAsideAndTold) {
         for (const auto& [name, content] : aside)
             contents.insert(content);
         EXPECT_EQ(contents, (std::set<std::string>{"<Settings><Files><File>/mine", "\xEF\xBB\xBF garbage"}));
+    }
+}
+
+// A file is not past the parser's limits for a word in it.
+TEST(OwnFileTest, AMismatchInANameWithLimitIsNotWellFormed) {
+    for (const Reader& reader : Readers()) {
+        SCOPED_TRACE(reader.name);
+        TempDir folder;
+        const std::optional<Error> read =
+            reader.read(folder.write(reader.name, "<Settings>\n<CreditLimit>1</CreditLimits></Settings>"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->kind, Error::Kind::Parse);
+        EXPECT_NE(read->message.find("not well-formed (line 2, column"), std::string::npos) << read->message;
     }
 }
 

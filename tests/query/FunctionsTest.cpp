@@ -183,6 +183,44 @@ TEST(FunctionsTest, ExsltModules) {
     });
 }
 
+// Functions that build node-sets in loops of their own keep the library's results and fail past a
+// bound on the nodes they make, in one pass: the library's own would take minutes and gigabytes.
+TEST(FunctionsTest, NodeSetsBuiltByFunctionsAreBounded) {
+    Check({
+        {"count(str:tokenize('  a \t b '))", "2"},
+        {"string-join(str:tokenize('a,b;c', ';,'), '+')", "a+b+c"},
+        {"string-join(str:tokenize('aéb', ''), '+')", "a+é+b"},
+        {"string-join(str:split('a,,b,', ','), '+')", "a+b"},
+        {"string-join(str:split('a b'), '+')", "a+b"},
+        {"string-join(str:split('ab', ''), '+')", "a+b"},
+        {"count(str:tokenize(str:padding(1048576, 'a'), ''))", "1048576"},
+        {"str:tokenize(str:padding(1048577, 'a'), '')", "! str:tokenize: more than 1048576 tokens"},
+        {"str:tokenize(str:padding(2097154, 'a '))", "! str:tokenize: more than 1048576 tokens"},
+        {"str:tokenize(str:padding(16777216, 'a'), '')", "! str:tokenize: more than 1048576 tokens"},
+        {"count(str:split(str:padding(2097152, 'a,'), ','))", "1048576"},
+        {"str:split(str:padding(2097154, 'a,'), ',')", "! str:split: more than 1048576 tokens"},
+        {"str:split(str:padding(16777216, 'a'), '')", "! str:split: more than 1048576 tokens"},
+        {"string-join(dyn:map(i, 'string(@n)'), '|')", "3|-1.5|x"},
+        {"count(dyn:map(i | i, '/r'))", "1"},
+        {"string-join(dyn:map(i, 'number(@n) * 2'), '|')", "6|-3|NaN"},
+        {"string-join(dyn:map(i, 'position() = last()'), '|')", "||true"},
+        {"count(dyn:map(i, ''))", "0"},
+        {"dyn:map(i)", "! Invalid number of arguments @0"},
+    });
+    std::string nodes;
+    for (int i = 0; i < 200000; ++i)
+        nodes += "<n/>";
+    Document document;
+    ASSERT_TRUE(document.parseText("<r>" + nodes + "</r>"));
+    XPathEvaluator evaluator(document);
+    auto nested = XPathExpression::Compile("count(dyn:map(//n, \"dyn:map(//n, '.')\"))");
+    ASSERT_TRUE(nested);
+    std::string out;
+    auto status = evaluator.appendValue(*nested, document.root(), out);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().message, "dyn:map: more than 1048576 nodes");
+}
+
 TEST(FunctionsTest, RowsMadeByFunctionsStayValidForTheirColumns) {
     Document document;
     ASSERT_TRUE(document.parseText("<r/>"));

@@ -218,6 +218,59 @@ TEST(QueryRunTest, CancelStopsInsideABigFile) {
     }
 }
 
+// A streamed source with a fatal error near its top is given up there, with the tree's reason: the
+// reader reads no further.
+TEST(QueryRunTest, AStreamedSourceEndsAtItsFirstFatalError) {
+    TempDir folder;
+    std::string text = "<r>&#0;";
+    for (int i = 0; i < 70000; ++i)
+        text += "<i n='" + std::to_string(i) + "'><v>value</v></i>";
+    text += "</r>";
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"n", "@n"}};
+    query.files = {{folder.write("broken.xml", text).string(), true}};
+    std::vector<std::string> reasons;
+    for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
+        ResultTable table;
+        RunControl control;
+        RunReport report = RunQuery(query, table, &control, RunOptions{1, streaming});
+        ASSERT_EQ(report.skipped.size(), 1u);
+        reasons.push_back(report.skipped.front().reason);
+        if (streaming == RunOptions::Streaming::Always) {
+            EXPECT_LT(control.bytesRead.load(), text.size() / 16);
+        }
+    }
+    EXPECT_NE(reasons.front().find("(line 1, column"), std::string::npos) << reasons.front();
+    EXPECT_EQ(reasons.back(), reasons.front());
+}
+
+// The bound on an element's attributes holds on both paths, and the run's options raise it.
+TEST(QueryRunTest, AnElementWithTooManyAttributesSkipsItsSource) {
+    TempDir folder;
+    std::string text = "<r><i";
+    for (int i = 0; i < 20000; ++i)
+        text += " a" + std::to_string(i) + "=''";
+    text += "/></r>";
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"n", "count(@*)"}};
+    query.files = {{folder.write("wide.xml", text).string(), true}};
+    for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
+        SCOPED_TRACE(streaming == RunOptions::Streaming::Never ? "tree" : "stream");
+        RunOptions options{1, streaming};
+        ResultTable table;
+        RunReport report = RunQuery(query, table, nullptr, options);
+        ASSERT_EQ(report.skipped.size(), 1u);
+        EXPECT_NE(report.skipped.front().reason.find("more than 10000 attributes"), std::string::npos)
+            << report.skipped.front().reason;
+        options.maxAttributesPerElement = xml::kMaxAttributesPerElementHuge;
+        report = RunQuery(query, table, nullptr, options);
+        EXPECT_TRUE(report.skipped.empty());
+        EXPECT_EQ(test::RowsOf(table), (Rows{{"1", "20000"}}));
+    }
+}
+
 // Cancel reaches the rows of a document already loaded, also where the cells are found without the
 // library's evaluator (plain attribute columns), whether it came before the first row or during them.
 TEST(QueryRunTest, CancelStopsTheRowsOfALoadedDocument) {
@@ -474,6 +527,29 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
          {" ", ""}},
         {"declared mixed", "<!DOCTYPE r [<!ELEMENT i (#PCDATA|a)*>]><r><i><a/> <a/></i></r>", "//i", "text()", {" "}},
         {"declared element content", "<!DOCTYPE r [<!ELEMENT i (a)*>]><r><i>  </i></r>", "//i", "node()", {""}},
+        // A node's cell is its string value: the white space the tree keeps counts, as string() counts it.
+        {"mixed content, the node itself",
+         "<r><p>Call <b>John</b> <i>Smith</i></p></r>",
+         "//p",
+         "",
+         {"Call John Smith"}},
+        {"mixed content, self", "<r><p>Call <b>John</b> <i>Smith</i></p></r>", "//p", ".", {"Call John Smith"}},
+        {"mixed content, string()",
+         "<r><p>Call <b>John</b> <i>Smith</i></p></r>",
+         "//p",
+         "string(.)",
+         {"Call John Smith"}},
+        {"mixed content deeper down", "<r><p>a <b>b <i>c</i></b>\n<u>d</u></p></r>", "//p", ".", {"a b c\nd"}},
+        {"mixed content below the row", "<r><s><p>x <b>y</b> <b>z</b></p></s></r>", "//s", ".", {"x y z"}},
+        {"element-only content below the row", "<r><s>\n <b>y</b>\n <b>z</b>\n</s></r>", "//s", ".", {"yz"}},
+        {"preserved white space", "<r><s xml:space='preserve'> <b>y</b> </s></r>", "//s", ".", {" y "}},
+        // A column's context is the row node alone: position 1 of 1.
+        {"position() and last()",
+         "<r><i/><i/><i/></r>",
+         "//i",
+         "concat(name(), last(), position())",
+         {"i11", "i11", "i11"}},
+        {"last() inside a step", "<r><i><n>1</n><n>2</n></i></r>", "//i", "n[last()]", {"2"}},
         // Names above ASCII right after a path's first '/'.
         {"union of absolute paths",
          "<Каталог><Товар n='1'/><商品 n='2'/><Товар n='3'/></Каталог>",

@@ -114,7 +114,8 @@ std::string DeepDocument() {
 TEST(RunFailureTest, CancelEndsACostlyEvaluation) {
     test::TempDir folder;
     const std::string path = folder.write("deep.xml", DeepDocument()).string();
-    const std::pair<const char*, const char*> queries[] = {{"//*//*//*//*", "."}, {"/r", ".//*//*//*//*"}};
+    const std::pair<const char*, const char*> queries[] = {
+        {"//*//*//*//*", "."}, {"/r", ".//*//*//*//*"}, {"/r", "count(dyn:map(//*, 'count(//*)'))"}};
     for (const auto& [rows, column] : queries) {
         SCOPED_TRACE(rows);
         Query query;

@@ -54,6 +54,10 @@ TEST(XPathTest, RejectsWithTheLibrarysMessageAndOffset) {
         {"//a[last(1)]", "Invalid number of arguments", 4},
         {"//a[$limit]", "Undefined variable", 4},
         {"translate(., 'a')", "Invalid number of arguments", 0},
+        // A predicate opening with a predicate; the library would take minutes for a long run of them.
+        {"//Item[[", "Invalid expression", 7},
+        {"//Item[ [1]]", "Invalid expression", 8},
+        {"//Item['[' = .][[", "Invalid expression", 16},
     };
     for (const RejectedCase& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -67,6 +71,16 @@ TEST(XPathTest, RejectsWithTheLibrarysMessageAndOffset) {
     }
 }
 
+// Refused in one pass: at this length the library's own parse would run past the test's time.
+TEST(XPathTest, RejectsALongRunOfBracketsAtOnce) {
+    const std::string expression = "//Item" + std::string(2000000, '[');
+    auto compiled = XPathExpression::Compile(expression);
+    auto* error = ErrorOf(compiled);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message, "Invalid expression");
+    EXPECT_EQ(error->offset, std::optional<std::size_t>(7));
+}
+
 TEST(XPathTest, AcceptsTheWholeLanguage) {
     const char* accepted[] = {
         "//Item/@Name",
@@ -75,6 +89,7 @@ TEST(XPathTest, AcceptsTheWholeLanguage) {
         "count(//a) * 2 div 3 mod 4",
         "//*[local-name() = 'x' and string-length(normalize-space(.)) > 0]",
         "//a[contains(., '(unbalanced')]",
+        "//a[. = '[[' or . = \"[ [\"][1]",
         "ancestor-or-self::node()[1]/following-sibling::*[2]/text()",
         "//processing-instruction('pi') | //comment()",
         "//a[substring(., 1, 2) = 'ab' or starts-with(name(), 'x')]",

@@ -125,6 +125,95 @@ TEST(XmlDocumentTest, RefusesEntityExpansionBombs) {
     EXPECT_EQ(failure.kind, ParseFailure::Kind::LimitExceeded) << failure.describe();
 }
 
+std::string Repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// The kind of a failure follows the library's error code, never words that a document may hold.
+TEST(XmlDocumentTest, TellsALimitFromAFaultByTheErrorNotItsWords) {
+    const struct {
+        const char* label;
+        std::string text;
+        ParseFailure::Kind kind;
+        int line;
+    } cases[] = {
+        {"mismatch in a name with Limit", "<r>\n<CreditLimit>1</CreditLimits></r>", ParseFailure::Kind::NotWellFormed,
+         2},
+        {"undefined entity with Limit", "<r>&undefinedLimit;</r>", ParseFailure::Kind::NotWellFormed, 1},
+        {"mismatch in a name with huge", "<hugeAmplification></huge>", ParseFailure::Kind::NotWellFormed, 1},
+        {"nested too deeply", Repeated("<a>", 300), ParseFailure::Kind::LimitExceeded, 0},
+        {"a name too long", "<a" + std::string(60000, 'b') + "/>", ParseFailure::Kind::LimitExceeded, 0},
+        {"an entity loop", "<!DOCTYPE a [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><a>&a;</a>",
+         ParseFailure::Kind::LimitExceeded, 0},
+    };
+    TempDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Document document;
+        ParseFailure failure;
+        for (bool fromFile : {false, true}) {
+            EXPECT_FALSE(Parsed(
+                fromFile ? document.parseFile(folder.write("doc.xml", c.text)) : document.parseText(c.text), failure));
+            EXPECT_EQ(failure.kind, c.kind) << failure.describe();
+            if (c.line > 0) {
+                EXPECT_NE(failure.describe().find("(line " + std::to_string(c.line) + ", column"), std::string::npos)
+                    << failure.describe();
+            }
+        }
+    }
+}
+
+// An element with `count` attributes named by `prefix` and their number (`xmlns:p` declares).
+std::string ElementWithAttributes(std::size_t count, const std::string& prefix = "a") {
+    std::string text = "<r";
+    for (std::size_t i = 0; i < count; ++i)
+        text += " " + prefix + std::to_string(i) + "=\"v\"";
+    return text + "/>";
+}
+
+// The parser's duplicate check costs the square of an element's attributes: an element with more
+// than the bound is refused before it, in one pass. At these sizes the parser alone would take
+// minutes, past the test's time.
+TEST(XmlDocumentTest, RefusesAnElementWithTooManyAttributes) {
+    const std::string many = ElementWithAttributes(kMaxAttributesPerElement + 1);
+    const std::string inMarkup = "<r><!-- " + many + " --><![CDATA[" + many + "]]><?pi " + many + "?>" +
+                                 std::string(20000, '=') + "<e v='" + std::string(20000, '=') + "'/></r>";
+    const struct {
+        const char* label;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"200,000 attributes", ElementWithAttributes(200000), true},
+        {"100,000 namespace declarations", ElementWithAttributes(100000, "xmlns:p"), true},
+        {"one past the bound, read whole", many, true},
+        {"one past the bound in UTF-16", Utf16(many, false), true},
+        {"in an entity value", "<!DOCTYPE r [<!ENTITY e '" + many + "'>]><r>&e;</r>", true},
+        {"the bound itself", ElementWithAttributes(kMaxAttributesPerElement), false},
+        {"equals signs in comments, sections, instructions, text and values", inMarkup, false},
+    };
+    TempDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Document document;
+        ParseFailure failure;
+        const bool parsed = Parsed(document.parseFile(folder.write("doc.xml", c.bytes)), failure);
+        EXPECT_EQ(parsed, !c.refused) << failure.describe();
+        if (c.refused) {
+            EXPECT_EQ(failure.kind, ParseFailure::Kind::LimitExceeded);
+            EXPECT_EQ(failure.describe(), "exceeds the parser's safety limits: an element with more than 10000 "
+                                          "attributes (namespace declarations included)");
+        }
+    }
+    Document document;
+    EXPECT_FALSE(document.parseText(many));
+    ReadControl huge;
+    huge.maxAttributesPerElement = kMaxAttributesPerElementHuge;
+    EXPECT_TRUE(document.parseFile(folder.write("doc.xml", many), Decoding::ByDeclaration, huge));
+}
+
 TEST(XmlDocumentTest, ExpandsInternalEntitiesAndNeverReadsExternalOnes) {
     TempDir folder;
     auto secret = folder.write("secret.txt", "TOP-SECRET");
@@ -152,12 +241,12 @@ TEST(XmlDocumentTest, TextOfEachKindOfNode) {
     ASSERT_EQ(root.attributes().size(), 1u);
     EXPECT_EQ(root.attributes()[0].name(), "a");
     Node e = root.childElement("e");
-    EXPECT_EQ(e.text(), "one <two> three");
-    EXPECT_EQ(document.documentNode().text(), "one <two> three");
+    // The string value: mixed content keeps its white-space-only text.
+    EXPECT_EQ(e.text(), "\n  one\n   <two> \n  three");
+    EXPECT_EQ(document.documentNode().text(), "\n  one\n   <two> \n  three");
     std::vector<NodeKind> kinds;
     for (Node child : e.children())
         kinds.push_back(child.kind());
-    // Mixed content keeps its white-space-only text; an element's text leaves it out.
     EXPECT_EQ(kinds, (std::vector<NodeKind>{NodeKind::Text, NodeKind::Element, NodeKind::Text, NodeKind::Comment,
                                             NodeKind::Element, NodeKind::Text, NodeKind::ProcessingInstruction,
                                             NodeKind::Text}));
