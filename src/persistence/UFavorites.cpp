@@ -40,9 +40,9 @@ TfrmFavorites::~TfrmFavorites() = default;
 
 void TfrmFavorites::save() {
     if (const Status written = WriteFavorites(file_, queries_); !written)
-        ui::MessageBoxes::showError(parentWidget(), tr("Cannot write \"%1\". %2")
-                                                        .arg(QString::fromStdString(file_.string()),
-                                                             QString::fromStdString(written.error().message)));
+        ui::MessageBoxes::showError(parentWidget(),
+                                    ui->lblCannotWrite->text().arg(QString::fromStdString(file_.string()),
+                                                                   QString::fromStdString(written.error().message)));
 }
 
 void TfrmFavorites::appendRow(const FavoriteQuery& query) {

@@ -36,9 +36,8 @@ void PreviewPane::ShowPreview() {
         const QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
         if (const Status written = WriteScratchFile(scratchFilePath_, std::string_view(text.constData(), text.size()));
             !written) {
-            ui::MessageBoxes::showError(
-                window_,
-                tr("Cannot write \"%1\". %2").arg(previewPath, QString::fromStdString(written.error().message)));
+            ui::MessageBoxes::showError(window_, controls_.cannotWrite->text().arg(
+                                                     previewPath, QString::fromStdString(written.error().message)));
             return;
         }
         sources.push_back(scratchFilePath_);
