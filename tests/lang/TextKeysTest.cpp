@@ -1,11 +1,14 @@
 #include "app/WindowFixture.h"
 #include "lang/ShownTexts.h"
+#include "lang/Translations.h"
 #include "results/RunWithProgress.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBoxes.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -176,6 +179,31 @@ private slots:
             QVERIFY2(told, window);
             verifyNamesKey(told->text, "lblCannotWrite__Caption");
         }
+    }
+
+    void qtsOwnTextsFollowTheUsersLanguage() {
+        const QString qtTranslations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFile::exists(qtTranslations + "/qtbase_de.qm"))
+            QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+        const quintarel::Translations translations(QLocale(QLocale::German, QLocale::Germany), folder_->path());
+        QVERIFY(translations.qtTranslated());
+        QVERIFY(!translations.programTranslated());
+        QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QString("Abbrechen"));
+        QDialogButtonBox buttons(QDialogButtonBox::Close);
+        QCOMPARE(buttons.button(QDialogButtonBox::Close)->text(), QString::fromUtf8("Schließen"));
+    }
+
+    void theProgramsTranslationComesUnderTheStringsFile() {
+        closeWindows();
+        const quintarel::Translations translations(QLocale(QLocale::German), QUINTAREL_TEST_TRANSLATIONS);
+        QVERIFY(translations.programTranslated());
+        openWindows();
+        QCOMPARE(action("AAddFile")->text(), QString::fromUtf8("Datei hinzufügen ..."));
+        QCOMPARE(find<QLabel>("lblDemo")->text(), QString("DEMO zeigen"));
+        windows_->applyStringsFile(folder_->write("Strings.ini", "[frmMain]\nlblDemo__Caption=Vorführung\n"));
+        QCOMPARE(find<QLabel>("lblDemo")->text(), QString::fromUtf8("Vorführung"));
+        QCOMPARE(action("AAddFile")->text(), QString::fromUtf8("Datei hinzufügen ..."));
     }
 };
 
