@@ -23,6 +23,7 @@ using quintarel::ui::MessageBoxes;
 
 // Every text a user meets in the five windows that take texts, and in what they open, can be
 // replaced from the strings file by a key named after its component; the keys are in the README.
+// Under the strings file, Qt's translations and the program's follow the user's language.
 class TextKeysTest : public QObject, public quintarel::test::WindowFixture {
     Q_OBJECT
 
@@ -64,6 +65,7 @@ private:
         return start < 0 ? QString() : text.mid(start, text.indexOf("\n#", start + 1) - start);
     }
 
+    // A query over `files`, each with `rows` rows but "missing.xml", which is not there.
     void prepareRun(const QStringList& files, int rows) {
         std::string text = "<r>";
         for (int i = 0; i < rows; ++i)
