@@ -2,6 +2,7 @@
 #include "lang/ShownTexts.h"
 #include "lang/Translations.h"
 #include "results/RunWithProgress.h"
+#include "sources/CodeView.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageBoxes.h"
 
@@ -146,8 +147,16 @@ private slots:
             [&] { action("AShowResult")->trigger(); }));
     }
 
-    void theAddFileMessagesTakeTheirKeys() {
+    void theAddFileTextsAndTheQuestionForALineTakeTheirKeys() {
         applyKeyNames();
+        Dialogs::setNextOpenFileNames({});
+        action("AAddFile")->trigger();
+        const QList<quintarel::ui::FileFilter> types = Dialogs::lastOpenFilters();
+        QCOMPARE(types.size(), 3);
+        const char* typeKeys[] = {"lblAllFiles__Caption", "lblXmlFiles__Caption", "lblMicrosoftReports__Caption"};
+        for (int i = 0; i < 3; ++i)
+            verifyNamesKey(types[i].caption, typeKeys[i]);
+
         const QString missing = QString::fromStdString((folder_->path() / "missing.xml").string());
         MessageBoxes::setNextAnswer(QMessageBox::Ok);
         main()->addFilesFromOutside({missing});
@@ -163,6 +172,15 @@ private slots:
         told = MessageBoxes::takeLastShown();
         QVERIFY(told);
         verifyNamesKey(told->text, "lblNoXmlFilesFound__Caption");
+
+        main()->addFilesFromOutside({QString::fromStdString(folder_->write("a.xml", "<a/>").string())});
+        auto* preview = find<quintarel::CodeView>("memPreview");
+        QTRY_VERIFY(preview->lineCount() > 0); // it asks only while there are lines
+        Dialogs::setNextInputText(std::nullopt);
+        QTest::keyClick(preview, Qt::Key_G, Qt::ControlModifier);
+        const auto [title, prompt] = Dialogs::lastInputRequest();
+        verifyNamesKey(title, "lblGoToLine__Caption");
+        verifyNamesKey(prompt, "lblLineNumber__Caption");
     }
 
     void theFilesThatCannotBeWrittenAreToldWithTheirWindowsKeys() {
