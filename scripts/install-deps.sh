@@ -9,6 +9,7 @@ packages=(
     libxlsxwriter-dev libsqlite3-dev zlib1g-dev liblzma-dev
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     desktop-file-utils appstream
     dpkg-dev file
     parallel python3-openpyxl python3-pandas

@@ -96,7 +96,7 @@ void TfrmMain::FormCreate() {
     UpdateControlStates();
     awaitingFrame_ = StoredBounds{kOuterWidth, kOuterHeight, std::nullopt, std::nullopt};
     restoreSettings();
-    recentQueries_ = new RecentQueriesMenu(ui->btnFavorites, historyPath_);
+    recentQueries_ = new RecentQueriesMenu(ui->btnFavorites, historyPath_, ui->lblCannotWrite);
     connect(recentQueries_, &RecentQueriesMenu::chosen, this, &TfrmMain::putQueryBack);
 }
 
@@ -182,9 +182,9 @@ void TfrmMain::saveSettings() {
     settings.lastDir = fileList_->lastDir().toStdString();
     settings.columns = columns_->columns();
     if (const Status written = WriteSettings(settingsPath_, settings); !written)
-        ui::MessageBoxes::showError(
-            this, tr("Cannot write \"%1\". %2")
-                      .arg(ui::ShownName(settingsPath_), QString::fromStdString(written.error().message)));
+        ui::MessageBoxes::showError(this,
+                                    ui->lblCannotWrite->text().arg(ui::ShownName(settingsPath_),
+                                                                   QString::fromStdString(written.error().message)));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -235,9 +235,11 @@ void TfrmMain::buildPages() {
     fileList_ = new FileListPage(this,
                                  {ui->lvFiles, ui->rbFile, ui->rbClipboard, ui->AAddFile, ui->ADeleteFile,
                                   ui->ASelectAll, ui->AUnselectAll, ui->AInvert, ui->ACheckSelected,
-                                  ui->AUncheckSelected, ui->cmbMask, ui->cbShowCheckedOnly},
+                                  ui->AUncheckSelected, ui->cmbMask, ui->cbShowCheckedOnly, ui->lblFilesNotAdded,
+                                  ui->lblNoXmlFilesFound, ui->lblAllFiles, ui->lblXmlFiles, ui->lblMicrosoftReports},
                                  ui->tsFile);
-    preview_ = new PreviewPane(this, {ui->lvFiles, ui->rbClipboard, ui->lblFile, previewView}, scratchFilePath_);
+    preview_ = new PreviewPane(this, {ui->lvFiles, ui->rbClipboard, ui->lblFile, previewView, ui->lblCannotWrite},
+                               scratchFilePath_);
     columns_ =
         new ColumnListPage(this,
                            {ui->lvColumns, ui->AAddColumn, ui->AEditColumn, ui->ADeleteColumn, ui->AMoveColumnUp,
@@ -384,7 +386,9 @@ void TfrmMain::AShowResultExecute() {
     std::optional<FinishedRun> run;
     {
         ui::WaitCursor wait;
-        run = RunWithProgress(this, query);
+        run = RunWithProgress(this, query,
+                              {ui->lblRunningTheQuery->text(), ui->lblSourcesDone->text(), ui->lblRowsSoFar->text(),
+                               ui->lblCancelRun->text()});
     }
     if (!run)
         return; // cancelled: the previous result stays as it was

@@ -1,5 +1,6 @@
 #include "app/AppWindows.h"
 #include "common/AllocatorTuning.h"
+#include "lang/Translations.h"
 #include "persistence/ProgramFiles.h"
 #include "query/XmlServices.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName("io.github.quintarel.Quintarel");
     QApplication::setWindowIcon(QIcon::fromTheme("io.github.quintarel.Quintarel"));
     CreateFolders(files);
+    const quintarel::Translations translations(QLocale(), files.translations);
     // The services the windows use exist before the first window and go after the last one.
     quintarel::xml::XmlServices services;
     int exitCode = 0;

@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -47,6 +49,14 @@ void ApplyComponent(QObject* component, const IniSection& section) {
     } else if (auto* group = qobject_cast<QGroupBox*>(component)) {
         if (text("Caption"))
             group->setTitle(value);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(component)) {
+        // What an edit shows of its own is the hint in it while it is empty.
+        if (text("Caption"))
+            edit->setPlaceholderText(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(component)) {
+        for (int item = 0; item < combo->count(); ++item)
+            if (text(("Item" + std::to_string(item + 1)).c_str()))
+                combo->setItemText(item, value);
     } else if (auto* page = qobject_cast<QWidget*>(component)) {
         if (auto [tabs, index] = TabOf(page); tabs != nullptr && index >= 0) {
             if (text("Caption"))

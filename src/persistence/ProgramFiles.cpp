@@ -48,7 +48,8 @@ ProgramFiles ProgramFiles::In(const fs::path& folder) {
             folder / "Settings.xml",
             folder / "Favorites.xml",
             folder / "History.xml",
-            {folder / "Strings.ini"}};
+            {folder / "Strings.ini"},
+            folder / "translations"};
 }
 
 std::optional<fs::path> ProgramFiles::existingStrings() const {
@@ -72,7 +73,8 @@ ProgramFiles LocateProgramFiles(const ProgramPlace& place) {
             config / "Settings.xml",
             config / "Favorites.xml",
             config / "History.xml",
-            {config / "Strings.ini", place.installedDataFolder / "Strings.ini"}};
+            {config / "Strings.ini", place.installedDataFolder / "Strings.ini"},
+            place.installedDataFolder / "translations"};
 }
 
 ProgramPlace ProgramPlaceOf(const fs::path& executableFolder) {

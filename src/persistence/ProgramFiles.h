@@ -16,6 +16,7 @@ struct ProgramFiles {
     std::filesystem::path favorites;            // Favorites.xml
     std::filesystem::path history;              // History.xml: the recent queries
     std::vector<std::filesystem::path> strings; // Strings.ini: the first of these that exists
+    std::filesystem::path translations;         // the program's translations, quintarel_<language>.qm
 
     // A portable copy: every file beside the executable.
     static ProgramFiles In(const std::filesystem::path& folder);

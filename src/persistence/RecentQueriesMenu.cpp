@@ -4,6 +4,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/ShownName.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 
@@ -21,9 +22,13 @@ QString Describe(const RecentQuery& query) {
 
 } // namespace
 
-RecentQueriesMenu::RecentQueriesMenu(QToolButton* button, std::filesystem::path file)
-    : QObject(button), button_(button), menu_(new QMenu(button)), file_(std::move(file)) {
+RecentQueriesMenu::RecentQueriesMenu(QToolButton* button, std::filesystem::path file, const QLabel* cannotWrite)
+    : QObject(button), button_(button), menu_(new QMenu(button)), clear_(new QAction(tr("Clear recent queries"), this)),
+      cannotWrite_(cannotWrite), file_(std::move(file)) {
     menu_->setObjectName("pupRecentQueries");
+    // Kept by this object, not the menu, so that refilling the menu keeps its text.
+    clear_->setObjectName("AClearRecentQueries");
+    connect(clear_, &QAction::triggered, this, &RecentQueriesMenu::clear);
     button_->setMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &RecentQueriesMenu::fillMenu);
     Expected<std::vector<RecentQuery>> read = ReadQueryHistory(file_);
@@ -46,8 +51,8 @@ void RecentQueriesMenu::fillMenu() {
         connect(action, &QAction::triggered, this, [this, query] { emit chosen(query.xPath, query.columns); });
     }
     menu_->addSeparator();
-    QAction* clearAction = menu_->addAction(tr("Clear recent queries"), this, &RecentQueriesMenu::clear);
-    clearAction->setEnabled(!queries_.empty());
+    menu_->addAction(clear_);
+    clear_->setEnabled(!queries_.empty());
 }
 
 void RecentQueriesMenu::clear() {
@@ -59,7 +64,7 @@ void RecentQueriesMenu::write() {
     if (const Status written = WriteQueryHistory(file_, queries_); !written)
         ui::MessageBoxes::showError(
             button_->window(),
-            tr("Cannot write \"%1\". %2").arg(ui::ShownName(file_), QString::fromStdString(written.error().message)));
+            cannotWrite_->text().arg(ui::ShownName(file_), QString::fromStdString(written.error().message)));
 }
 
 } // namespace quintarel

@@ -8,17 +8,21 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QLabel;
 class QMenu;
 class QToolButton;
 
 namespace quintarel {
 
 // The recent queries behind a button's drop-down: read when it is created, written whenever they
-// change, so that the file always holds the whole list.
+// change, so that the file always holds the whole list. The menu's own command is the action
+// AClearRecentQueries, a component of the button's window.
 class RecentQueriesMenu : public QObject {
     Q_OBJECT
 public:
-    RecentQueriesMenu(QToolButton* button, std::filesystem::path file);
+    // `cannotWrite` is the window's message for a file it cannot write ("%1" the file, "%2" the reason).
+    RecentQueriesMenu(QToolButton* button, std::filesystem::path file, const QLabel* cannotWrite);
 
     // Puts a query that ran at the top of the list.
     void remember(const std::string& xPath, const std::string& columnsFragment);
@@ -36,6 +40,8 @@ private:
 
     QToolButton* button_;
     QMenu* menu_;
+    QAction* clear_;
+    const QLabel* cannotWrite_;
     std::filesystem::path file_;
     std::vector<RecentQuery> queries_;
 };

@@ -43,7 +43,7 @@ void TfrmFavorites::save() {
     if (const Status written = WriteFavorites(file_, queries_); !written)
         ui::MessageBoxes::showError(
             parentWidget(),
-            tr("Cannot write \"%1\". %2").arg(ui::ShownName(file_), QString::fromStdString(written.error().message)));
+            ui->lblCannotWrite->text().arg(ui::ShownName(file_), QString::fromStdString(written.error().message)));
 }
 
 void TfrmFavorites::appendRow(const FavoriteQuery& query) {

@@ -25,9 +25,10 @@ constexpr int kRefreshMs = 100;
 // The progress window of one run; it reads the run's counters, it never touches the run itself.
 class RunProgressDialog : public QDialog {
 public:
-    RunProgressDialog(QWidget* parent, RunControl& control) : QDialog(parent), control_(control) {
+    RunProgressDialog(QWidget* parent, RunControl& control, const ProgressTexts& texts)
+        : QDialog(parent), control_(control), texts_(texts) {
         setObjectName("dlgRunProgress");
-        setWindowTitle(tr("Running the query"));
+        setWindowTitle(texts_.title);
         setModal(true);
         setMinimumWidth(440);
         sources_ = addLabel("lblProgressSources");
@@ -36,7 +37,7 @@ public:
         bar_ = new QProgressBar(this);
         bar_->setObjectName("pbProgress");
         bar_->setRange(0, 1000);
-        cancel_ = new QPushButton(tr("Cancel"), this);
+        cancel_ = new QPushButton(texts_.cancel, this);
         cancel_->setObjectName("btnCancelRun");
         auto* layout = new QVBoxLayout(this);
         for (QWidget* widget : std::initializer_list<QWidget*>{sources_, file_, rows_, bar_})
@@ -58,15 +59,16 @@ private:
     }
 
     void refresh() {
-        sources_->setText(tr("Sources: %1 of %2").arg(control_.sourcesDone.load()).arg(control_.sourcesTotal.load()));
+        sources_->setText(texts_.sources.arg(control_.sourcesDone.load()).arg(control_.sourcesTotal.load()));
         file_->setText(QFileInfo(QString::fromStdString(control_.currentSource())).fileName());
-        rows_->setText(tr("Rows: %1").arg(control_.rows.load()));
+        rows_->setText(texts_.rows.arg(control_.rows.load()));
         const auto total = control_.bytesTotal.load();
         bar_->setValue(total == 0 ? 0
                                   : static_cast<int>(std::min<std::uint64_t>(1000, control_.bytesRead * 1000 / total)));
     }
 
     RunControl& control_;
+    const ProgressTexts texts_;
     QLabel* sources_;
     QLabel* file_;
     QLabel* rows_;
@@ -85,7 +87,7 @@ void SetRunOptions(RunOptions options) {
     runOptions = std::move(options);
 }
 
-std::optional<FinishedRun> RunWithProgress(QWidget* parent, const Query& query) {
+std::optional<FinishedRun> RunWithProgress(QWidget* parent, const Query& query, const ProgressTexts& texts) {
     // The run may outlive this call when it is cancelled: it owns what it uses.
     auto control = std::make_shared<RunControl>();
     std::optional<FinishedRun> finished;
@@ -114,7 +116,7 @@ std::optional<FinishedRun> RunWithProgress(QWidget* parent, const Query& query) 
     QTimer::singleShot(progressDelay, &waiting, &QEventLoop::quit);
     waiting.exec(QEventLoop::ExcludeUserInputEvents);
     if (!finished) {
-        RunProgressDialog dialog(parent, *control);
+        RunProgressDialog dialog(parent, *control, texts);
         progress = &dialog;
         if (dialog.exec() != QDialog::Accepted) {
             // Cancelled: the run is let go, never waited for; whatever it still finds is dropped.

@@ -9,15 +9,16 @@
 
 namespace quintarel {
 
-SkippedSourcesDialog::SkippedSourcesDialog(const std::vector<SkippedSource>& skipped, QWidget* parent)
+SkippedSourcesDialog::SkippedSourcesDialog(const std::vector<SkippedSource>& skipped, const SkippedSourcesTexts& texts,
+                                           QWidget* parent)
     : QDialog(parent) {
     setObjectName("dlgSkippedSources");
-    setWindowTitle(tr("Skipped sources"));
+    setWindowTitle(texts.title);
     resize(720, 300);
     auto* list = new QTreeWidget(this);
     list->setObjectName("lvSkipped");
     list->setRootIsDecorated(false);
-    list->setHeaderLabels({tr("File"), tr("Reason")});
+    list->setHeaderLabels({texts.file, texts.reason});
     // A long reason wraps in its cell and shows whole as the cell's tool tip.
     list->setWordWrap(true);
     list->header()->setStretchLastSection(true);

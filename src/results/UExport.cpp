@@ -19,22 +19,23 @@ struct FormatFile {
     QString suffix;
 };
 
-FormatFile FileOf(TableFormat format) {
+// The file type's caption is one of the window's texts.
+FormatFile FileOf(TableFormat format, const Ui::TfrmExport& form) {
     switch (format) {
     case TableFormat::Csv:
-        return {{"CSV files (*.csv)", "*.csv"}, "csv"};
+        return {{form.lblCsvFiles->text(), "*.csv"}, "csv"};
     case TableFormat::Xlsx:
-        return {{"Excel workbooks (*.xlsx)", "*.xlsx"}, "xlsx"};
+        return {{form.lblExcelWorkbooks->text(), "*.xlsx"}, "xlsx"};
     case TableFormat::Xml:
-        return {{"XML files (*.xml)", "*.xml"}, "xml"};
+        return {{form.lblXmlFiles->text(), "*.xml"}, "xml"};
     case TableFormat::Sqlite:
-        return {{"SQLite databases (*.sqlite)", "*.sqlite"}, "sqlite"};
+        return {{form.lblSqliteDatabases->text(), "*.sqlite"}, "sqlite"};
     case TableFormat::Text:
     case TableFormat::Tsv:
     case TableFormat::JsonLines:
         break;
     }
-    return {{"Text files (*.txt)", "*.txt"}, "txt"};
+    return {{form.lblTextFiles->text(), "*.txt"}, "txt"};
 }
 
 } // namespace
@@ -135,13 +136,13 @@ void TfrmExport::btnOKClick() {
         return;
     }
     const TableFormat format = chosenFormat();
-    const FormatFile kind = FileOf(format);
+    const FormatFile kind = FileOf(format, *ui);
     const QString file = ui::Dialogs::saveFileName(this, kind.filter, kind.suffix);
     if (file.isEmpty())
         return;
     if (const Status saved = SaveTable(file.toStdString(), *source_.table, format, options(selectedOnly)); !saved) {
-        ui::MessageBoxes::showError(this, tr("Cannot create file \"%1\". %2")
-                                              .arg(ui::ShownName(file), QString::fromStdString(saved.error().message)));
+        ui::MessageBoxes::showError(this, ui->lblCannotCreateFile->text().arg(
+                                              ui::ShownName(file), QString::fromStdString(saved.error().message)));
         return;
     }
     accept();

@@ -121,7 +121,7 @@ void TfrmResult::FormShow() {
     ui->btnCopy->setEnabled(hasRows);
     ui->lblSkipped->setVisible(!skipped_.empty());
     if (!skipped_.empty())
-        ui->lblSkipped->setText(tr("%1 of %2 sources were skipped").arg(skipped_.size()).arg(sources_));
+        ui->lblSkipped->setText(ui->lblSourcesWereSkipped->text().arg(skipped_.size()).arg(sources_));
 }
 
 void TfrmResult::ResetSortState() {
@@ -170,7 +170,7 @@ void TfrmResult::edtFilterChange() {
 
 void TfrmResult::UpdateTotal() {
     const QString all = QString::number(table().rowCount());
-    ui->lblTotal->setText(model_->filtered() ? tr("%1 of %2").arg(model_->rowCount()).arg(all) : all);
+    ui->lblTotal->setText(model_->filtered() ? ui->lblShownOfAll->text().arg(model_->rowCount()).arg(all) : all);
 }
 
 void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& change) {
@@ -243,7 +243,8 @@ void TfrmResult::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmResult::showSkipped() {
-    SkippedSourcesDialog dialog(skipped_, this);
+    SkippedSourcesDialog dialog(
+        skipped_, {ui->lblSkippedSources->text(), ui->lblSkippedFile->text(), ui->lblSkippedReason->text()}, this);
     dialog.exec();
 }
 

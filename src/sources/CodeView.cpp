@@ -2,10 +2,12 @@
 
 #include "ui/Dialogs.h"
 #include "ui/ExpressionFont.h"
+#include "ui/MessageLabel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -24,7 +26,9 @@ int ClampToInt(std::uint64_t value) {
 
 } // namespace
 
-CodeView::CodeView(QWidget* parent) : QAbstractScrollArea(parent) {
+CodeView::CodeView(QWidget* parent)
+    : QAbstractScrollArea(parent), lblGoToLine_(ui::AddMessageLabel(this, "lblGoToLine", tr("Go to line"))),
+      lblLineNumber_(ui::AddMessageLabel(this, "lblLineNumber", tr("Line number (1 to %1):"))) {
     setFont(ui::FixedPitchFont());
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -291,7 +295,7 @@ void CodeView::askForLine() {
     if (lineCount_ == 0)
         return;
     const std::optional<QString> answer =
-        ui::Dialogs::inputText(this, tr("Go to line"), tr("Line number (1 to %1):").arg(lineCount_));
+        ui::Dialogs::inputText(this, lblGoToLine_->text(), lblLineNumber_->text().arg(lineCount_));
     bool number = false;
     const qulonglong line = answer ? answer->trimmed().toULongLong(&number) : 0;
     if (number && line > 0)

@@ -10,6 +10,8 @@
 #include <array>
 #include <memory>
 
+class QLabel;
+
 namespace quintarel {
 
 // A read-only view of a file's lines, coloured as XML, with line numbers in a margin. It reads and
@@ -76,6 +78,8 @@ private:
 
     std::shared_ptr<const PreviewText> text_;
     std::uint64_t lineCount_ = 0;
+    const QLabel* lblGoToLine_;   // the question for a line: its title
+    const QLabel* lblLineNumber_; // and its prompt, "%1" the last line
     std::array<QTextCharFormat, 6> formats_;
     Position anchor_;
     Position caret_;

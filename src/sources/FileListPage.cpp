@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMimeData>
 #include <QRadioButton>
@@ -21,9 +22,6 @@
 
 namespace quintarel {
 namespace {
-
-const QList<ui::FileFilter> kOpenFilters{
-    {"All files (*.*)", "*"}, {"XML files (*.xml)", "*.xml"}, {"Microsoft reports (*.rdl)", "*.rdl"}};
 
 void SetBold(QWidget* widget, bool bold) {
     QFont font = widget->font();
@@ -79,7 +77,9 @@ char FileListPage::TimeSeparator() {
 }
 
 void FileListPage::AAddFileExecute() {
-    const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, kOpenFilters, "xml");
+    const QList<ui::FileFilter> filters{
+        {controls_.allFiles->text(), "*"}, {controls_.xmlFiles->text(), "*.xml"}, {controls_.reports->text(), "*.rdl"}};
+    const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, filters, "xml");
     if (!chosen.isEmpty())
         addAndPreview(chosen);
 }
@@ -115,10 +115,9 @@ void FileListPage::AddFiles(const QStringList& chosen) {
     }
     controls_.list->addTopLevelItems(added);
     if (!refused.isEmpty())
-        ui::MessageBoxes::ask(
-            window_, QMessageBox::Warning, controls_.addFile->text(),
-            tr("These files could not be added: they do not exist or cannot be read.\n\n%1").arg(refused.join('\n')),
-            QMessageBox::Ok, QMessageBox::Ok);
+        ui::MessageBoxes::ask(window_, QMessageBox::Warning, controls_.addFile->text(),
+                              controls_.filesNotAdded->text().arg(refused.join('\n')), QMessageBox::Ok,
+                              QMessageBox::Ok);
 }
 
 void FileListPage::AddFromOutside(const QStringList& paths) {
@@ -138,7 +137,7 @@ void FileListPage::AddFromOutside(const QStringList& paths) {
     }
     if (!empty.isEmpty())
         ui::MessageBoxes::ask(window_, QMessageBox::Information, controls_.addFile->text(),
-                              tr("No XML files were found in:\n\n%1").arg(empty.join('\n')), QMessageBox::Ok,
+                              controls_.noXmlFilesFound->text().arg(empty.join('\n')), QMessageBox::Ok,
                               QMessageBox::Ok);
     if (!chosen.isEmpty())
         addAndPreview(chosen);

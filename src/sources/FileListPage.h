@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QRadioButton;
 class QTreeWidget;
 class QWidget;
@@ -27,8 +28,13 @@ struct FileListControls {
     QAction* invert;
     QAction* checkSelected;
     QAction* uncheckSelected;
-    QWidget* mask;            // follows the source choice, as the list does
-    QWidget* showCheckedOnly; // likewise
+    QWidget* mask;               // follows the source choice, as the list does
+    QWidget* showCheckedOnly;    // likewise
+    const QLabel* filesNotAdded; // the messages, "%1" the paths
+    const QLabel* noXmlFilesFound;
+    const QLabel* allFiles; // the open dialog's file types
+    const QLabel* xmlFiles;
+    const QLabel* reports;
 };
 
 // The source choice and the file list: adding through the open dialog, removing, checking, and

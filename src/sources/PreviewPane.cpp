@@ -38,8 +38,8 @@ void PreviewPane::ShowPreview() {
         if (const Status written = WriteScratchFile(scratchFilePath_, std::string_view(text.constData(), text.size()));
             !written) {
             ui::MessageBoxes::showError(
-                window_, tr("Cannot write \"%1\". %2")
-                             .arg(ui::ShownName(previewPath), QString::fromStdString(written.error().message)));
+                window_, controls_.cannotWrite->text().arg(ui::ShownName(previewPath),
+                                                           QString::fromStdString(written.error().message)));
             return;
         }
         sources.push_back(scratchFilePath_);

@@ -21,6 +21,7 @@ struct PreviewControls {
     QRadioButton* clipboard;
     QLabel* lblFile;
     XmlPreview* view;
+    const QLabel* cannotWrite; // the message, "%1" the file and "%2" the reason
 };
 
 // Shows the current source and gathers the element and attribute names of the sources, which the

@@ -6,6 +6,7 @@
 #include "query/XmlScan.h"
 #include "sources/CodeView.h"
 #include "sources/PreviewText.h"
+#include "ui/MessageLabel.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -19,7 +20,9 @@ constexpr int kProgressMilliseconds = 100;
 } // namespace
 
 XmlPreview::XmlPreview(QWidget* parent)
-    : QWidget(parent), errorBar_(new QLabel(this)), view_(new CodeView(this)), indexer_(this), checker_(this) {
+    : QWidget(parent), errorBar_(new QLabel(this)), view_(new CodeView(this)),
+      lblCannotBeChecked_(ui::AddMessageLabel(this, "lblCannotBeChecked", tr("Cannot be checked: %1"))), indexer_(this),
+      checker_(this) {
     errorBar_->setObjectName("lblPreviewError");
     errorBar_->setWordWrap(true);
     errorBar_->hide();
@@ -84,7 +87,9 @@ void XmlPreview::check(const QString& path, xml::Decoding decoding) {
             return xml::ScanElements(file, decoding, [&](std::string_view, const auto&) { return !cancelled.load(); });
         },
         [this](xml::ParseStatus scanned) { showVerdict(scanned ? std::string() : scanned.error().describe()); },
-        [this](const Error& error) { showVerdict("Cannot be checked: " + error.message); });
+        [this](const Error& error) {
+            showVerdict(lblCannotBeChecked_->text().arg(QString::fromStdString(error.message)).toStdString());
+        });
 }
 
 void XmlPreview::showVerdict(std::string reason) {

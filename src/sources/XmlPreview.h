@@ -50,6 +50,7 @@ private:
 
     QLabel* errorBar_;
     CodeView* view_;
+    const QLabel* lblCannotBeChecked_; // "%1" the reason
     // While the lines are counted, the view takes in the count at this pace.
     QTimer progress_;
     bool indexed_ = false;

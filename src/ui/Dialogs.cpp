@@ -10,6 +10,8 @@ std::optional<QStringList> nextOpenFileNames;
 std::optional<QString> nextSaveFileName;
 std::optional<std::optional<QString>> nextInputText;
 std::pair<FileFilter, QString> lastSaveAsked;
+QList<FileFilter> lastOpenAsked;
+std::pair<QString, QString> lastInputAsked;
 
 template <typename T> std::optional<T> Take(std::optional<T>& answer) {
     return std::exchange(answer, std::nullopt);
@@ -29,6 +31,7 @@ void SetFilters(QFileDialog& dialog, const QList<FileFilter>& filters) {
 
 QStringList Dialogs::openFileNames(QWidget* parent, const QString& folder, const QList<FileFilter>& filters,
                                    const QString& defaultSuffix) {
+    lastOpenAsked = filters;
     if (auto answer = Take(nextOpenFileNames))
         return *answer;
     QFileDialog dialog(parent, QString(), folder);
@@ -53,6 +56,7 @@ QString Dialogs::saveFileName(QWidget* parent, const FileFilter& filter, const Q
 }
 
 std::optional<QString> Dialogs::inputText(QWidget* parent, const QString& title, const QString& prompt) {
+    lastInputAsked = {title, prompt};
     if (auto answer = Take(nextInputText))
         return *answer;
     bool accepted = false;
@@ -62,6 +66,12 @@ std::optional<QString> Dialogs::inputText(QWidget* parent, const QString& title,
 
 std::pair<FileFilter, QString> Dialogs::lastSaveRequest() {
     return lastSaveAsked;
+}
+QList<FileFilter> Dialogs::lastOpenFilters() {
+    return lastOpenAsked;
+}
+std::pair<QString, QString> Dialogs::lastInputRequest() {
+    return lastInputAsked;
 }
 
 void Dialogs::setNextOpenFileNames(const QStringList& files) {

@@ -36,6 +36,10 @@ public:
     static void setNextInputText(const std::optional<QString>& text);
     // Test seam: the filter and default suffix the last save dialog was asked for, answered or shown.
     static std::pair<FileFilter, QString> lastSaveRequest();
+    // Test seam: the filters the last open dialog was asked for, answered or shown.
+    static QList<FileFilter> lastOpenFilters();
+    // Test seam: the title and prompt the last input dialog was asked for, answered or shown.
+    static std::pair<QString, QString> lastInputRequest();
 };
 
 } // namespace quintarel::ui

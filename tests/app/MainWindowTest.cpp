@@ -68,7 +68,8 @@ private slots:
     }
 
     void actionsCarryTheirCaptionsAndButtonsFollowThem() {
-        QCOMPARE(main()->findChildren<QAction*>(QRegularExpression("^A[A-Z]")).size(), 19);
+        // The window's nineteen and the recent queries' AClearRecentQueries.
+        QCOMPARE(main()->findChildren<QAction*>(QRegularExpression("^A[A-Z]")).size(), 20);
         QCOMPARE(action("AAddFile")->text(), QString("Add file ..."));
         QCOMPARE(action("AMoveColumnDown")->statusTip(), QString("Move the column down"));
         QCOMPARE(find<QPushButton>("btnShowResult")->text(), QString("Show result"));

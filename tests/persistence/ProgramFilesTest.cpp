@@ -80,6 +80,8 @@ TEST(ProgramFilesTest, PortableCopiesKeepTheirFilesBesideTheExecutableAndInstall
         EXPECT_EQ(files.scratch, c.scratch);
         EXPECT_EQ(files.scratchPerProcess, files.scratch.filename() != "Temp.xml");
         EXPECT_EQ(files.strings, c.strings);
+        // The program's translations come with it: beside the executable, or in the install's data.
+        EXPECT_EQ(files.translations, c.strings.back().parent_path() / "translations");
     }
 }
 
