@@ -23,12 +23,13 @@ namespace {
 constexpr const char* kUsage =
     "Usage: quintarel-cli --xpath EXPR --column NAME=XPATH [--column NAME=XPATH]...\n"
     "                     [--header] [--row-numbers] [--format text|tsv|csv|xml|json|xlsx] [--bom]\n"
-    "                     [--output FILE] [--files-from LIST] [--recursive] [--include GLOB]... [FILE...]\n"
+    "                     [--output FILE] [--files-from LIST] [--recursive] [--include GLOB]...\n"
+    "                     [--no-external-dtd] [--huge] [--concatenated] [FILE...]\n"
     "\n"
     "Selects one row per node that EXPR selects in each FILE (in argument order) and one cell per\n"
     "column: the text of the first node its XPath selects from the row node (an empty XPath means\n"
-    "the row node itself). A FILE \"-\" is standard input; gzip and xz files are read as the XML\n"
-    "they hold.\n"
+    "the row node itself). A FILE \"-\" is standard input; gzip, xz, bzip2 and zstd files are read\n"
+    "as the XML they hold.\n"
     "\n"
     "  --xpath EXPR          the row expression (XPath 1.0)\n"
     "  --column NAME=XPATH   a column; split at the first '='\n"
@@ -44,6 +45,12 @@ constexpr const char* kUsage =
     "  --recursive           read the files of a folder FILE at any depth, in path order\n"
     "  --include GLOB        with --recursive, the file names to read (any case); repeatable;\n"
     "                        default *.xml\n"
+    "  --no-external-dtd     never read the DTD a document names (read by default when it is a local\n"
+    "                        file, for its entities and attribute defaults; never from the network)\n"
+    "  --huge                lift the parser's limits on text (10 MB a node), names and nesting\n"
+    "                        (256 levels); entity expansion stays bounded; sources are not streamed\n"
+    "  --concatenated        read each FILE as XML documents back to back, each with its own XML\n"
+    "                        declaration; a document that fails skips the rest of its FILE\n"
     "  --version             show the version\n"
     "  --help                show this text\n"
     "\n"
@@ -59,6 +66,8 @@ struct Options {
     TableFormat format = TableFormat::Text;
     WriteOptions layout;
     std::optional<std::string> output;
+    RunOptions run;
+    bool noExternalDtd = false;
     bool help = false;
     bool version = false;
 };
@@ -140,6 +149,12 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
             problem = flag(options.layout.byteOrderMark);
         } else if (argument == "--recursive") {
             problem = flag(options.folders.recursive);
+        } else if (argument == "--no-external-dtd") {
+            problem = flag(options.noExternalDtd);
+        } else if (argument == "--huge") {
+            problem = flag(options.run.read.huge);
+        } else if (argument == "--concatenated") {
+            problem = flag(options.run.concatenated);
         } else if (argument == "--xpath") {
             auto text = value();
             if (!text)
@@ -187,6 +202,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
         return problem;
     if (options.folders.include.empty())
         options.folders.include.push_back("*.xml");
+    options.run.read.externalDtd = !options.noExternalDtd;
     return std::nullopt;
 }
 
@@ -295,7 +311,7 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
     if (options.format == TableFormat::Xlsx) {
         // A workbook is written whole.
         ResultTable table;
-        report = run([&] { return RunQuery(options.query, table, &control); });
+        report = run([&] { return RunQuery(options.query, table, &control, options.run); });
         if (!report.error)
             written = WriteFileAtomically(
                 *options.output, [&](std::ostream& stream) { WriteTable(table, options.format, layout, stream); });
@@ -305,7 +321,7 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
             for (const QueryColumn& column : options.query.columns)
                 names.push_back(column.name);
             RowsOutput rows(stream, options.format, layout, std::move(names), control);
-            report = run([&] { return RunQuery(options.query, rows, &control); });
+            report = run([&] { return RunQuery(options.query, rows, &control, options.run); });
             if (!report.error && !report.cancelled)
                 rows.finish();
             outputFailure = rows.failure();
