@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libxml2-dev libxslt1-dev libpcre2-dev libicu-dev
-    libxlsxwriter-dev libsqlite3-dev zlib1g-dev liblzma-dev
+    libxlsxwriter-dev libsqlite3-dev zlib1g-dev liblzma-dev libbz2-dev libzstd-dev
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n

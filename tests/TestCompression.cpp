@@ -1,7 +1,9 @@
 #include "TestCompression.h"
 
+#include <bzlib.h>
 #include <lzma.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <stdexcept>
 
@@ -32,6 +34,25 @@ std::string Xzed(std::string_view bytes) {
                                 out.size()) != LZMA_OK)
         throw std::runtime_error("lzma_easy_buffer_encode");
     out.resize(written);
+    return out;
+}
+
+std::string Bzip2ed(std::string_view bytes) {
+    auto size = static_cast<unsigned>(bytes.size() + bytes.size() / 100 + 600);
+    std::string out(size, '\0');
+    if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(bytes.data()),
+                                 static_cast<unsigned>(bytes.size()), 9, 0, 0) != BZ_OK)
+        throw std::runtime_error("BZ2_bzBuffToBuffCompress");
+    out.resize(size);
+    return out;
+}
+
+std::string Zstded(std::string_view bytes) {
+    std::string out(ZSTD_compressBound(bytes.size()), '\0');
+    const std::size_t size = ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3);
+    if (ZSTD_isError(size))
+        throw std::runtime_error("ZSTD_compress");
+    out.resize(size);
     return out;
 }
 

@@ -25,13 +25,13 @@ namespace {
 constexpr const char* kUsage =
     "Usage: quintarel-cli --xpath EXPR --column NAME=XPATH [--column NAME=XPATH]...\n"
     "                     [--header] [--row-numbers] [--format text|tsv|csv|xml|json|xlsx|sqlite]\n"
-    "                     [--bom] [--table NAME]\n"
-    "                     [--output FILE] [--files-from LIST] [--recursive] [--include GLOB]... [FILE...]\n"
+    "                     [--bom] [--table NAME] [--output FILE] [--files-from LIST] [--recursive]\n"
+    "                     [--include GLOB]... [--no-external-dtd] [--huge] [--concatenated] [FILE...]\n"
     "\n"
     "Selects one row per node that EXPR selects in each FILE (in argument order) and one cell per\n"
     "column: the text of the first node its XPath selects from the row node (an empty XPath means\n"
-    "the row node itself). A FILE \"-\" is standard input; gzip and xz files are read as the XML\n"
-    "they hold.\n"
+    "the row node itself). A FILE \"-\" is standard input; gzip, xz, bzip2 and zstd files are read\n"
+    "as the XML they hold.\n"
     "\n"
     "  --xpath EXPR          the row expression (XPath 1.0)\n"
     "  --column NAME=XPATH   a column; split at the first '='\n"
@@ -49,6 +49,13 @@ constexpr const char* kUsage =
     "  --recursive           read the files of a folder FILE at any depth, in path order\n"
     "  --include GLOB        with --recursive, the file names to read (any case); repeatable;\n"
     "                        default *.xml\n"
+    "  --no-external-dtd     never read the DTD a document names (read by default when it is a local\n"
+    "                        file, for its entities and attribute defaults; never from the network)\n"
+    "  --huge                lift the parser's limits on text (10 MB a node), names, nesting\n"
+    "                        (256 levels) and attributes (10,000 an element, 50,000 with it);\n"
+    "                        entity expansion stays bounded; sources are not streamed\n"
+    "  --concatenated        read each FILE as XML documents back to back, each with its own XML\n"
+    "                        declaration; a document that fails skips the rest of its FILE\n"
     "  --version             show the version\n"
     "  --help                show this text\n"
     "\n"
@@ -64,6 +71,8 @@ struct Options {
     TableFormat format = TableFormat::Text;
     WriteOptions layout;
     std::optional<std::string> output;
+    RunOptions run;
+    bool noExternalDtd = false;
     bool help = false;
     bool version = false;
 };
@@ -149,6 +158,12 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
             problem = flag(options.layout.byteOrderMark);
         } else if (argument == "--recursive") {
             problem = flag(options.folders.recursive);
+        } else if (argument == "--no-external-dtd") {
+            problem = flag(options.noExternalDtd);
+        } else if (argument == "--huge") {
+            problem = flag(options.run.read.huge);
+        } else if (argument == "--concatenated") {
+            problem = flag(options.run.concatenated);
         } else if (argument == "--xpath") {
             auto text = value();
             if (!text)
@@ -202,6 +217,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
         return problem;
     if (options.folders.include.empty())
         options.folders.include.push_back("*.xml");
+    options.run.read.externalDtd = !options.noExternalDtd;
     return std::nullopt;
 }
 
@@ -338,7 +354,7 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
     std::optional<Error> outputFailure;
     if (IsWrittenWhole(options.format)) {
         ResultTable table;
-        report = run([&] { return RunQuery(options.query, table, &control); });
+        report = run([&] { return RunQuery(options.query, table, &control, options.run); });
         if (!report.error)
             written = WriteFileAtomically(
                 *options.output, [&](std::ostream& stream) { WriteTable(table, options.format, layout, stream); });
@@ -348,7 +364,7 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
             for (const QueryColumn& column : options.query.columns)
                 names.push_back(column.name);
             RowsOutput rows(stream, options.format, layout, std::move(names), control);
-            report = run([&] { return RunQuery(options.query, rows, &control); });
+            report = run([&] { return RunQuery(options.query, rows, &control, options.run); });
             if (!report.error && !report.cancelled)
                 rows.finish();
             outputFailure = rows.failure();

@@ -1,7 +1,9 @@
 #include "common/DecompressingReader.h"
 
+#include <bzlib.h>
 #include <lzma.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <climits>
@@ -125,6 +127,92 @@ private:
     bool ready_ = false;
 };
 
+// bzip2 as Wikipedia and map dumps ship it: streams back to back, each read in turn.
+class Bzip2Decoder : public DecompressingReader::Decoder {
+public:
+    Bzip2Decoder() { ready_ = BZ2_bzDecompressInit(&stream_, 0, 0) == BZ_OK; }
+    ~Bzip2Decoder() override {
+        if (ready_)
+            BZ2_bzDecompressEnd(&stream_);
+    }
+    std::string_view name() const override { return "bzip2"; }
+
+    Step step(const unsigned char*& in, std::size_t inLength, char*& out, std::size_t outLength, bool finished,
+              std::string& why) override {
+        if (ended_) {
+            if (inLength == 0)
+                return finished ? Step::Ended : Step::Going;
+            // Another stream follows.
+            BZ2_bzDecompressEnd(&stream_);
+            stream_ = {};
+            ready_ = BZ2_bzDecompressInit(&stream_, 0, 0) == BZ_OK;
+            ended_ = false;
+        }
+        if (!ready_) {
+            why = "not enough memory";
+            return Step::Failed;
+        }
+        stream_.next_in = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
+        stream_.avail_in = static_cast<unsigned>(std::min(inLength, kMostAtOnce));
+        stream_.next_out = out;
+        stream_.avail_out = static_cast<unsigned>(std::min(outLength, kMostAtOnce));
+        const int result = BZ2_bzDecompress(&stream_);
+        in = reinterpret_cast<const unsigned char*>(stream_.next_in);
+        out = stream_.next_out;
+        switch (result) {
+        case BZ_OK:
+            return Step::Going;
+        case BZ_STREAM_END:
+            ended_ = true;
+            return Step::Going;
+        case BZ_MEM_ERROR:
+            why = "not enough memory";
+            return Step::Failed;
+        default:
+            why = "invalid data";
+            return Step::Failed;
+        }
+    }
+
+private:
+    bz_stream stream_{};
+    bool ready_ = false;
+    bool ended_ = false;
+};
+
+// zstd frames back to back are one content, as the library reads them.
+class ZstdDecoder : public DecompressingReader::Decoder {
+public:
+    ZstdDecoder() : stream_(ZSTD_createDStream()) {}
+    ~ZstdDecoder() override { ZSTD_freeDStream(stream_); }
+    std::string_view name() const override { return "zstd"; }
+
+    Step step(const unsigned char*& in, std::size_t inLength, char*& out, std::size_t outLength, bool finished,
+              std::string& why) override {
+        if (stream_ == nullptr) {
+            why = "not enough memory";
+            return Step::Failed;
+        }
+        if (finished && inLength == 0 && frameDone_)
+            return Step::Ended;
+        ZSTD_inBuffer input{in, inLength, 0};
+        ZSTD_outBuffer output{out, outLength, 0};
+        const std::size_t result = ZSTD_decompressStream(stream_, &output, &input);
+        in += input.pos;
+        out += output.pos;
+        if (ZSTD_isError(result)) {
+            why = ZSTD_getErrorName(result);
+            return Step::Failed;
+        }
+        frameDone_ = result == 0;
+        return Step::Going;
+    }
+
+private:
+    ZSTD_DStream* stream_;
+    bool frameDone_ = false;
+};
+
 bool StartsWith(const void* bytes, std::size_t length, std::string_view magic) {
     return length >= magic.size() && std::memcmp(bytes, magic.data(), magic.size()) == 0;
 }
@@ -133,13 +221,56 @@ constexpr std::string_view kGzipMagic("\x1F\x8B", 2);
 constexpr std::string_view kXzMagic("\xFD"
                                     "7zXZ\0",
                                     6);
+constexpr std::string_view kBzip2Magic("BZh");
+constexpr std::string_view kZstdMagic("\x28\xB5\x2F\xFD", 4);
+
+bool IsBzip2(const unsigned char* bytes, std::size_t length) {
+    // The magic and the block size, '1' to '9'.
+    return StartsWith(bytes, length, kBzip2Magic) && length > 3 && bytes[3] >= '1' && bytes[3] <= '9';
+}
+
+bool IsZstd(const unsigned char* bytes, std::size_t length) {
+    // A frame, or a skippable frame (0x184D2A50 to 0x184D2A5F, little-endian) as parallel tools put first.
+    return StartsWith(bytes, length, kZstdMagic) ||
+           (length >= 4 && (bytes[0] & 0xF0) == 0x50 && bytes[1] == 0x2A && bytes[2] == 0x4D && bytes[3] == 0x18);
+}
+
+enum class Compression { None, Gzip, Xz, Bzip2, Zstd };
+
+Compression CompressionOf(const unsigned char* bytes, std::size_t length) {
+    if (StartsWith(bytes, length, kGzipMagic))
+        return Compression::Gzip;
+    if (StartsWith(bytes, length, kXzMagic))
+        return Compression::Xz;
+    if (IsBzip2(bytes, length))
+        return Compression::Bzip2;
+    if (IsZstd(bytes, length))
+        return Compression::Zstd;
+    return Compression::None;
+}
+
+std::unique_ptr<DecompressingReader::Decoder> DecoderFor(Compression compression) {
+    switch (compression) {
+    case Compression::Gzip:
+        return std::make_unique<GzipDecoder>();
+    case Compression::Xz:
+        return std::make_unique<XzDecoder>();
+    case Compression::Bzip2:
+        return std::make_unique<Bzip2Decoder>();
+    case Compression::Zstd:
+        return std::make_unique<ZstdDecoder>();
+    case Compression::None:
+        break;
+    }
+    return nullptr;
+}
 
 } // namespace
 
 DecompressingReader::DecompressingReader(std::FILE* file) : file_(file) {}
 
 bool DecompressingReader::IsCompressed(const void* firstBytes, std::size_t length) {
-    return StartsWith(firstBytes, length, kGzipMagic) || StartsWith(firstBytes, length, kXzMagic);
+    return CompressionOf(static_cast<const unsigned char*>(firstBytes), length) != Compression::None;
 }
 DecompressingReader::~DecompressingReader() = default;
 DecompressingReader::DecompressingReader(DecompressingReader&&) noexcept = default;
@@ -159,11 +290,7 @@ long DecompressingReader::read(char* buffer, std::size_t length) {
     if (!sniffed_) {
         sniffed_ = true;
         refill();
-        const unsigned char* first = input_.data();
-        if (StartsWith(first, inputEnd_, kGzipMagic))
-            decoder_ = std::make_unique<GzipDecoder>();
-        else if (StartsWith(first, inputEnd_, kXzMagic))
-            decoder_ = std::make_unique<XzDecoder>();
+        decoder_ = DecoderFor(CompressionOf(input_.data(), inputEnd_));
     }
     if (!decoder_) {
         // The bytes as they are: first what the sniffing read, then straight from the file.

@@ -10,8 +10,9 @@
 
 namespace quintarel {
 
-// Reads a file's content: its bytes as they are, or what they decompress to when they are gzip or
-// xz data, told by their first bytes (not by the file's name).
+// Reads a file's content: its bytes as they are, or what they decompress to when they are gzip, xz,
+// bzip2 or zstd data, told by their first bytes (not by the file's name). Streams or members back to
+// back are read to the last.
 class DecompressingReader {
 public:
     explicit DecompressingReader(std::FILE* file);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quintarel {
@@ -22,5 +23,9 @@ using LoadFailure = xml::ParseFailure;
 Expected<QueryDocument, LoadFailure> LoadDocument(const std::filesystem::path& path,
                                                   xml::Decoding decoding = xml::Decoding::ByDeclaration,
                                                   const xml::ReadControl& control = {});
+
+// Loads one document's bytes taken out of the file at `path` (see Document::parseBytes) the same way.
+Expected<QueryDocument, LoadFailure> LoadDocumentBytes(std::string_view bytes, const std::filesystem::path& path,
+                                                       xml::Decoding decoding, const xml::ReadOptions& options);
 
 } // namespace quintarel

@@ -1,6 +1,7 @@
 #include "query/QueryRun.h"
 
 #include "common/BackgroundTask.h"
+#include "query/ConcatenatedDocuments.h"
 #include "query/RowPredicates.h"
 
 #include <algorithm>
@@ -230,6 +231,7 @@ struct SourceOutcome {
     std::optional<XPathError> error;
     std::set<std::string> declaredPrefixes;
     bool cancelled = false;
+    bool keepsRowsWhenSkipped = false; // the rows of the documents before the one that failed
 };
 
 // Everything the sources of one run share.
@@ -255,10 +257,10 @@ struct RunPlan {
         const auto named = documentUris.find(path);
         return named != documentUris.end() ? named->second : path;
     }
-    // How a source is read: told by the run's control, bounded by its options.
+    // What a read of a source reports, listens to and may read.
     xml::ReadControl readControl() const {
         xml::ReadControl read = control != nullptr ? control->readControl() : xml::ReadControl{};
-        read.maxAttributesPerElement = options.maxAttributesPerElement;
+        read.options = options.read;
         return read;
     }
     ResultTable emptyTable() const {
@@ -276,7 +278,8 @@ bool Cancelled(const RunControl* control) {
 SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
-    auto document = LoadDocument(path, plan.decoding, plan.readControl());
+    const xml::ReadControl read = plan.readControl();
+    auto document = LoadDocument(path, plan.decoding, read);
     if (!document) {
         if (Cancelled(plan.control))
             outcome.cancelled = true;
@@ -294,10 +297,51 @@ SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     return outcome;
 }
 
+// A source of documents back to back: each is loaded and evaluated in turn, its rows numbered on.
+// A document that fails skips the rest of the source; the rows before it stay.
+SourceOutcome LoadConcatenatedSource(const RunPlan& plan, const std::string& path) {
+    SourceOutcome outcome;
+    outcome.rows = plan.emptyTable();
+    outcome.keepsRowsWhenSkipped = true;
+    auto skip = [&](std::string reason) {
+        if (Cancelled(plan.control))
+            outcome.cancelled = true;
+        else
+            outcome.skipped = SkippedSource{path, std::move(reason)};
+        return outcome;
+    };
+    auto documents = xml::ConcatenatedDocuments::Open(path, plan.readControl());
+    if (!documents)
+        return skip(documents.error().describe());
+    std::string bytes;
+    while (true) {
+        auto more = documents->next(bytes);
+        if (!more)
+            return skip(documents->describe(std::move(more).error()));
+        if (!*more)
+            return outcome;
+        auto document = LoadDocumentBytes(bytes, path, plan.decoding, plan.options.read);
+        if (!document)
+            return skip(documents->describe(std::move(document).error()));
+        document->document.setSourceName(plan.sourceName(path));
+        NoteDeclaredPrefixes(plan.query, *document, outcome.declaredPrefixes);
+        auto evaluated = EvaluateDocument(plan.query, *document, outcome.rows, plan.control);
+        if (!evaluated) {
+            outcome.error = std::move(evaluated).error();
+            return outcome;
+        }
+        if (*evaluated == Evaluated::Cancelled) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+    }
+}
+
 SourceOutcome StreamSource(const RunPlan& plan, const std::string& path, SourceRows& handed) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
     bool failedAfterFilter = false;
+    const xml::ReadControl read = plan.readControl();
     auto streamed = xml::StreamRows(
         path, plan.sourceName(path), plan.decoding, plan.stream->rows,
         [&](xml::XPathEvaluator& evaluator, xml::Node row) {
@@ -358,6 +402,8 @@ SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::
         plan.control->setCurrentSource(path);
     try {
         plan.reach(RunStage::SourceStart, index);
+        if (plan.options.concatenated)
+            return LoadConcatenatedSource(plan, path);
         return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path, handed)
                                                                                : LoadSource(plan, path);
     } catch (...) {
@@ -426,8 +472,9 @@ private:
             report_.error = std::move(outcome.error);
             return false;
         }
-        // A source that does not read to its end adds no rows, as when it is loaded whole.
-        receiver_.settle(outcome.skipped ? RowsFate::Withdrawn : RowsFate::Kept);
+        // A source that does not read to its end adds no rows, as when it is loaded whole; but the
+        // documents of a source that holds several stand each on its own.
+        receiver_.settle(outcome.skipped && !outcome.keepsRowsWhenSkipped ? RowsFate::Withdrawn : RowsFate::Kept);
         return true;
     }
 
@@ -615,6 +662,12 @@ std::vector<std::string> ColumnNames(const Query& query) {
     return names;
 }
 
+// Whether the run may stream a source: the reader has no way to keep entity expansion bounded once
+// the size limits are lifted.
+bool Streams(const RunOptions& options) {
+    return options.streaming != RunOptions::Streaming::Never && !options.read.huge;
+}
+
 RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control, const RunOptions& options) {
     RunReport report;
     if (query.columns.empty())
@@ -653,7 +706,7 @@ RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control
     // The scratch file holds the clipboard's text as we wrote it: UTF-8, whatever its declaration says.
     const RunPlan plan{*compiled,
                        ColumnNames(query),
-                       options.streaming != RunOptions::Streaming::Never ? PlanStreaming(*compiled) : std::nullopt,
+                       Streams(options) ? PlanStreaming(*compiled) : std::nullopt,
                        options.streaming == RunOptions::Streaming::Always,
                        query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration,
                        query.source == SourceChoice::Clipboard,

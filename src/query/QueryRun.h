@@ -71,10 +71,10 @@ struct RunOptions {
 
     unsigned threads = 0; // sources evaluated at once; 0: one per core
     Streaming streaming = Streaming::BigSources;
+    xml::ReadOptions read;     // what a source's parse may read besides the source
+    bool concatenated = false; // each source may hold documents back to back; each is loaded whole
     // The most text one result column may hold; tests make it small.
     std::uint64_t columnTextLimit = ResultTable::kMaxColumnText;
-    // The most attributes one element of a source may have (xml::ReadControl).
-    std::size_t maxAttributesPerElement = xml::kMaxAttributesPerElement;
     // The bytes of rows a source evaluated ahead of the merge may hold before it waits; tests make it small.
     std::size_t rowsAheadLimit = std::size_t{8} << 20;
     // For tests: called at each stage (with the source's index in the run) and may throw there.

@@ -1,6 +1,8 @@
 #include "query/XmlDocument.h"
 
 #include "common/AtomicFile.h"
+#include "query/EntityExpansionGuard.h"
+#include "query/ExternalDtd.h"
 #include "query/WhiteSpaceRule.h"
 #include "query/XmlArena.h"
 
@@ -40,6 +42,16 @@ bool MayBeNumbered(xmlNodePtr element) {
         if (IsCharacterDataOrMarkup(next))
             return false;
     return true;
+}
+
+// The parser's options for a source decoded and read as asked.
+int SourceParseOptions(Decoding decoding, const ReadOptions& options) {
+    return detail::kParseOptions | (decoding == Decoding::Utf8 ? XML_PARSE_IGNORE_ENC : 0) |
+           (options.huge ? XML_PARSE_HUGE : 0);
+}
+
+const char* ForcedEncoding(Decoding decoding) {
+    return decoding == Decoding::Utf8 ? "UTF-8" : nullptr;
 }
 
 } // namespace
@@ -106,7 +118,8 @@ void Document::clear() {
     arena_.reset();
 }
 
-template <typename Read, typename Damage> ParseStatus Document::parseTree(std::size_t size, Read read, Damage damage) {
+template <typename Read, typename Damage>
+ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Read read, Damage damage) {
     clear();
     if (size <= detail::kReadWholeUpTo)
         arena_ = std::make_unique<detail::DocumentArena>();
@@ -117,15 +130,23 @@ template <typename Read, typename Damage> ParseStatus Document::parseTree(std::s
     {
         // The parser context may hold blocks of the arena: it is gone before the arena can be.
         detail::ErrorCapture capture;
+        detail::ExternalDtdScope externalDtd(options.externalDtd);
         ParserContext context(xmlNewParserCtxt());
         if (!context) {
             failure = ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
         } else {
             detail::WhiteSpacePruning pruning(context.get());
+            std::optional<detail::EntityExpansionGuard> expansion;
+            if (options.huge)
+                expansion.emplace(context.get());
             doc_ = read(context.get());
             failure = damage(doc_);
+            if (!failure && expansion)
+                failure = expansion->failure();
             if (!failure)
                 failure = detail::TreeParseFailure(capture, context.get(), doc_);
+            if (!failure)
+                failure = detail::UnresolvedReference(capture, externalDtd);
             if (!failure)
                 pruning.finish(doc_);
         }
@@ -149,12 +170,11 @@ ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding deco
     auto whole = detail::ReadSmallSource(file.get(), control, bytes);
     if (!whole)
         return std::move(whole).error();
-    const bool utf8 = decoding == Decoding::Utf8;
-    const char* encoding = utf8 ? "UTF-8" : nullptr;
-    const int options = detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0);
+    const char* encoding = ForcedEncoding(decoding);
+    const int options = SourceParseOptions(decoding, control.options);
     detail::SourceInput input{file.get(), control};
     return parseTree(
-        *whole ? bytes.size() : SIZE_MAX,
+        *whole ? bytes.size() : SIZE_MAX, control.options,
         [&](xmlParserCtxtPtr context) -> xmlDocPtr {
             if (*whole && !input.attributes.feed(bytes.data(), bytes.size()))
                 return nullptr;
@@ -178,13 +198,31 @@ ParseStatus Document::parseText(std::string_view text) {
     if (text.size() > static_cast<size_t>(INT_MAX))
         return ParseFailure{ParseFailure::Kind::LimitExceeded, "text too large", 0, 0};
     detail::AttributeCounter attributes(kMaxAttributesPerElement);
+    // Text in memory lies in no folder: no DTD is read beside it.
     return parseTree(
-        text.size(),
+        text.size(), {.externalDtd = false},
         [&](xmlParserCtxtPtr context) -> xmlDocPtr {
             if (!attributes.feed(text.data(), text.size()))
                 return nullptr;
             return xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                      detail::kParseOptions);
+        },
+        [&](xmlDocPtr) { return attributes.failure(); });
+}
+
+ParseStatus Document::parseBytes(std::string_view bytes, const std::filesystem::path& path, Decoding decoding,
+                                 const ReadOptions& options) {
+    clear();
+    if (bytes.size() > static_cast<size_t>(INT_MAX))
+        return ParseFailure{ParseFailure::Kind::LimitExceeded, "document too large", 0, 0};
+    detail::AttributeCounter attributes(options.maxAttributesPerElement());
+    return parseTree(
+        bytes.size(), options,
+        [&](xmlParserCtxtPtr context) -> xmlDocPtr {
+            if (!attributes.feed(bytes.data(), bytes.size()))
+                return nullptr;
+            return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), path.c_str(),
+                                     ForcedEncoding(decoding), SourceParseOptions(decoding, options));
         },
         [&](xmlDocPtr) { return attributes.failure(); });
 }

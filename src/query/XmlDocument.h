@@ -47,13 +47,26 @@ enum class Decoding {
 constexpr std::size_t kMaxAttributesPerElement = 10000;
 constexpr std::size_t kMaxAttributesPerElementHuge = 50000;
 
-// What a long read of a file reports and listens to, from any thread, and what it allows.
+// What a parse may read besides the source itself.
+struct ReadOptions {
+    // A DTD subset the DOCTYPE names on the local disk, for its entities and attribute defaults.
+    bool externalDtd = true;
+    // Text, names and nesting past the parser's default limits, for the tree parse only; what
+    // entities expand to stays bounded.
+    bool huge = false;
+
+    // The most attributes one element may have: more refuse the source, found in linear time.
+    std::size_t maxAttributesPerElement() const {
+        return huge ? kMaxAttributesPerElementHuge : kMaxAttributesPerElement;
+    }
+};
+
+// What a long read of a file reports and listens to, from any thread, and what it may read.
 struct ReadControl {
     const std::atomic<bool>* cancel = nullptr;       // when it turns true the read stops as a failure
     std::atomic<std::uint64_t>* bytesRead = nullptr; // grows by every byte read from the file
     std::stop_token stop; // also stops XPath evaluations over what was read, inside the library
-    // An element with more attributes refuses the source as past the limits, found in linear time.
-    std::size_t maxAttributesPerElement = kMaxAttributesPerElement;
+    ReadOptions options = {};
 };
 
 // A prefix declared in a document and the namespace it stands for.
@@ -70,12 +83,18 @@ public:
     Document& operator=(const Document&) = delete;
 
     // Parses a file, decoded by its byte-order mark or XML declaration (UTF-8 without either).
-    // Internal entities are expanded; nothing outside the file is read. On success the previous
+    // Entities are expanded; of what lies outside the file only a local DTD subset is read, as
+    // `control` allows. A reference to an entity nothing declares fails the parse. On success the previous
     // content is replaced; on failure the document is left empty and the failure says why.
     ParseStatus parseFile(const std::filesystem::path& path, Decoding decoding = Decoding::ByDeclaration,
                           const ReadControl& control = {});
-    // The same for text already in memory (UTF-8 unless its declaration says otherwise).
+    // The same for text already in memory (UTF-8 unless its declaration says otherwise); it reads
+    // no external DTD.
     ParseStatus parseText(std::string_view text);
+    // The same for one document's bytes taken out of the file at `path`, which names the document
+    // and against whose folder its DTD is found.
+    ParseStatus parseBytes(std::string_view bytes, const std::filesystem::path& path, Decoding decoding,
+                           const ReadOptions& options);
 
     bool empty() const;
     void clear();
@@ -103,7 +122,8 @@ public:
 
 private:
     // Parses with a parser context of its own, in an arena when the text is small.
-    template <typename Read, typename Damage> ParseStatus parseTree(std::size_t size, Read read, Damage damage);
+    template <typename Read, typename Damage>
+    ParseStatus parseTree(std::size_t size, const ReadOptions& options, Read read, Damage damage);
 
     _xmlDoc* doc_ = nullptr;
     std::unique_ptr<detail::DocumentArena> arena_; // holds the tree's blocks when it was small

@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 
+#include "query/ExternalDtd.h"
 #include "query/XmlArena.h"
 #include "query/XmlDocument.h"
 
@@ -14,22 +15,13 @@
 #include <unistd.h>
 
 namespace quintarel::xml::detail {
-namespace {
-
-// Sources are read-only data from anywhere: nothing they name outside themselves (external
-// entities, DTDs, network resources) is ever read.
-xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
-    return nullptr;
-}
-
-} // namespace
 
 void EnsureLibraryReady() {
     static std::once_flag once;
     std::call_once(once, [] {
         RouteLibraryAllocations();
         xmlInitParser();
-        xmlSetExternalEntityLoader(RefuseExternalEntity);
+        xmlSetExternalEntityLoader(LoadLocalDtd);
     });
 }
 
@@ -47,6 +39,9 @@ ErrorCapture::~ErrorCapture() {
 
 void ErrorCapture::Record(void* capture, xmlErrorPtr error) {
     auto* self = static_cast<ErrorCapture*>(capture);
+    if (error != nullptr && error->code == XML_WAR_UNDECLARED_ENTITY && !self->undeclaredEntity_)
+        self->undeclaredEntity_ =
+            ParseFailure{ParseFailure::Kind::NotWellFormed, TrimMessage(error->message), error->line, error->int2};
     if (self->first_ || error == nullptr || error->level == XML_ERR_WARNING)
         return;
     self->first_ = *error;
@@ -92,13 +87,29 @@ bool IsLimitError(const xmlError& error) {
             error.code == XML_ERR_NAME_TOO_LONG);
 }
 
-// The library's words where they name an option of its own, or name nothing at all.
+// A limit that XML_PARSE_HUGE lifts, in the user's words, with how to lift it; or nothing.
+std::optional<std::string> SizeLimitWords(std::string_view message) {
+    const std::string text = std::to_string(XML_MAX_TEXT_LENGTH) + " bytes";
+    const std::pair<std::string_view, std::string> limits[] = {
+        {"Excessive depth in document", "nested deeper than " + std::to_string(xmlParserMaxDepth) + " levels"},
+        {"Name too long", "a name longer than " + std::to_string(XML_MAX_NAME_LENGTH) + " characters"},
+        {"xmlSAX2Characters: huge text node", "a text node longer than " + text},
+        {"AttValue length too long", "an attribute value longer than " + text},
+        {"CData section too big", "a CDATA section longer than " + text},
+        {"Comment too big", "a comment longer than " + text},
+        {"Huge input lookup", "a piece of markup longer than " + text},
+    };
+    for (const auto& [start, words] : limits)
+        if (message.starts_with(start))
+            return words + " (the command line's --huge lifts the limit)";
+    return std::nullopt;
+}
+
+// The library's words where they name nothing at all, or where the command line has a way on.
 std::string InUsersWords(std::string message) {
     constexpr std::string_view kUnregistered = "Unregistered error message";
-    if (message.rfind("Excessive depth in document", 0) == 0)
-        return "nested deeper than " + std::to_string(xmlParserMaxDepth) + " levels";
-    if (message.rfind("Name too long", 0) == 0)
-        return "a name longer than the parser allows";
+    if (message.starts_with("XML declaration allowed only at the start of the document"))
+        return message + " (the command line's --concatenated reads documents back to back)";
     if (message.rfind(kUnregistered, 0) == 0) {
         message.erase(0, kUnregistered.size());
         while (!message.empty() && (message.front() == ':' || message.front() == ' '))
@@ -122,9 +133,15 @@ ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) 
         failure.message = "the document is empty or not XML";
         return failure;
     }
-    failure.message = InUsersWords(error == capture.first() ? capture.message() : TrimMessage(error->message));
+    const std::string message = error == capture.first() ? capture.message() : TrimMessage(error->message);
     failure.line = error->line;
     failure.column = error->int2;
+    if (auto limit = SizeLimitWords(message)) {
+        failure.kind = ParseFailure::Kind::LimitExceeded;
+        failure.message = std::move(*limit);
+        return failure;
+    }
+    failure.message = InUsersWords(message);
     if (error->code == XML_ERR_NO_MEMORY) {
         failure.kind = ParseFailure::Kind::OutOfMemory;
         return failure;

@@ -21,7 +21,8 @@
 
 namespace quintarel::xml::detail {
 
-// Sets up the library once per process: the refusing external entity loader and quiet defaults.
+// Sets up the library once per process: the external entity loader that reads nothing but a local
+// DTD subset (ExternalDtd.h), and quiet defaults.
 void EnsureLibraryReady();
 
 // The first error the library reports on this thread while the capture lives. Without it the
@@ -36,6 +37,9 @@ public:
     bool hasError() const { return first_.has_value(); }
     const xmlError* first() const { return first_ ? &*first_ : nullptr; }
     std::string message() const;
+    // The first reference to an entity that no declaration read gives: the library only warns when
+    // the document has a DTD it did not read, and would leave the reference out of the text.
+    const std::optional<ParseFailure>& undeclaredEntity() const { return undeclaredEntity_; }
 
 private:
     static void Record(void* capture, xmlErrorPtr error);
@@ -43,6 +47,7 @@ private:
 
     std::optional<xmlError> first_;
     std::string firstMessage_;
+    std::optional<ParseFailure> undeclaredEntity_;
     xmlStructuredErrorFunc previousStructured_;
     void* previousStructuredContext_;
     xmlGenericErrorFunc previousGeneric_;
@@ -68,10 +73,11 @@ std::optional<ParseFailure> TreeParseFailure(const ErrorCapture& capture, xmlPar
 // entity reference node would hide its text from XPath); CDATA sections become text, merged with
 // the text around them, as XPath sees character data; attributes defaulted by the internal subset
 // are added, as XPath counts them specified (the option also asks for the external subset, which
-// the refusing entity loader never gives); nothing is fetched from the network; long files report
+// the entity loader gives only from the local disk); nothing is fetched from the network; long files report
 // true line numbers. White space is all kept here and pruned by one rule afterwards (see
 // WhiteSpaceRule.h): the library's own pruning guesses from what it has read so far. Limits
-// against entity bombs and oversized nodes stay on: no XML_PARSE_HUGE.
+// against entity bombs and oversized nodes stay on: no XML_PARSE_HUGE, but where asked for, and
+// then with an EntityExpansionGuard.
 constexpr int kParseOptions =
     XML_PARSE_NOENT | XML_PARSE_NOCDATA | XML_PARSE_DTDATTR | XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
 
@@ -91,7 +97,8 @@ Expected<SourceFile, ParseFailure> OpenSource(const std::filesystem::path& path)
 struct SourceInput {
     SourceInput() : SourceInput(nullptr, {}) {}
     SourceInput(std::FILE* source, ReadControl readControl)
-        : file(source), control(std::move(readControl)), content(source), attributes(control.maxAttributesPerElement) {}
+        : file(source), control(std::move(readControl)), content(source),
+          attributes(control.options.maxAttributesPerElement()) {}
 
     // Why the content ended before its end: compressed data that is damaged or cut short, or an
     // element with too many attributes.

@@ -1,5 +1,6 @@
 #include "query/XmlScan.h"
 
+#include "query/ExternalDtd.h"
 #include "query/XmlLibrary.h"
 
 namespace quintarel::xml {
@@ -14,6 +15,7 @@ std::string_view View(const xmlChar* text) {
 ParseStatus ScanElements(const std::filesystem::path& path, Decoding decoding, const ElementVisitor& visit) {
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
+    detail::ExternalDtdScope externalDtd(true);
     auto opened = detail::OpenReader(path, decoding, {});
     if (!opened)
         return std::move(opened).error();
@@ -41,6 +43,8 @@ ParseStatus ScanElements(const std::filesystem::path& path, Decoding decoding, c
         return detail::FailureFrom(capture, nullptr);
     if (std::ferror(source->file.get()))
         return ParseFailure{ParseFailure::Kind::Unreadable, "read error", 0, 0};
+    if (auto undeclared = detail::UnresolvedReference(capture, externalDtd))
+        return std::move(*undeclared);
     return {};
 }
 

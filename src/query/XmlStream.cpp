@@ -1,5 +1,6 @@
 #include "query/XmlStream.h"
 
+#include "query/ExternalDtd.h"
 #include "query/WhiteSpaceRule.h"
 
 #include <libxml/pattern.h>
@@ -25,7 +26,8 @@ void Ignore(void*, ...) {}
 // Why a file does not parse, in the words the tree parser uses: the same parse with every callback
 // that would build the tree turned off, so memory stays flat. The reader words some faults at the
 // end of a file differently.
-std::optional<ParseFailure> TreeParserVerdict(const std::filesystem::path& path, Decoding decoding) {
+std::optional<ParseFailure> TreeParserVerdict(const std::filesystem::path& path, Decoding decoding,
+                                              const ReadOptions& options) {
     auto opened = detail::OpenSource(path);
     if (!opened)
         return std::nullopt;
@@ -43,6 +45,7 @@ std::optional<ParseFailure> TreeParserVerdict(const std::filesystem::path& path,
     sax.processingInstruction = reinterpret_cast<processingInstructionSAXFunc>(Ignore);
     sax.reference = reinterpret_cast<referenceSAXFunc>(Ignore);
     detail::ErrorCapture capture;
+    detail::ExternalDtdScope externalDtd(options.externalDtd);
     detail::SourceInput input{file.get(), {}};
     const bool utf8 = decoding == Decoding::Utf8;
     // Read through the same call as the tree: a forced encoding then rules out guessing another
@@ -89,6 +92,7 @@ ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sou
                        const RowPattern& pattern, const RowVisitor& row, const ReadControl& control) {
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
+    detail::ExternalDtdScope externalDtd(control.options.externalDtd);
     // Once asked for its document, the reader leaves freeing it to us, after the reader itself.
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(nullptr, &xmlFreeDoc);
     auto opened = detail::OpenReader(path, decoding, control);
@@ -128,8 +132,10 @@ ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sou
             return ParseFailure{ParseFailure::Kind::Unreadable, "read error", 0, 0};
         if (control.cancel != nullptr && control.cancel->load())
             return detail::FailureFrom(capture, nullptr);
-        return TreeParserVerdict(path, decoding).value_or(detail::FailureFrom(capture, nullptr));
+        return TreeParserVerdict(path, decoding, control.options).value_or(detail::FailureFrom(capture, nullptr));
     }
+    if (auto undeclared = detail::UnresolvedReference(capture, externalDtd))
+        return std::move(*undeclared);
     return {};
 }
 

@@ -170,6 +170,10 @@
         <source>XML files (*.xml)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>SQLite databases (*.sqlite)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmFavorites</name>

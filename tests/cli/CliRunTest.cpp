@@ -305,6 +305,43 @@ TEST_F(CliRunTest, ReadsEverySourceKind) {
 }
 
 // document-uri() names a source as the user gave it: standard input is "-", not its copy.
+struct ReadingCase {
+    const char* label;
+    std::vector<std::string> options;
+    int code;
+    std::string out;
+    std::string errStart;
+};
+
+// The options on how sources are read reach the run: a DTD beside the document, documents back to
+// back and a text node past the parser's limit.
+TEST_F(CliRunTest, ReadingOptionsReachTheRun) {
+    folder_.write("dblp.dtd", "<!ENTITY ouml '&#246;'>");
+    const std::string dblp =
+        folder_.write("dblp.xml", "<!DOCTYPE r SYSTEM 'dblp.dtd'><r><v>J&ouml;rg</v></r>").string();
+    const std::string twice =
+        folder_.write("twice.xml", "<?xml version='1.0'?><r><v>1</v></r>\n<?xml version='1.0'?><r><v>2</v></r>")
+            .string();
+    const std::string big = folder_.write("big.xml", "<r><v>" + std::string(10'000'001, 'x') + "</v></r>").string();
+    const ReadingCase cases[] = {
+        {"a DTD beside", {dblp}, kExitOk, "J\xc3\xb6rg\t\r\n", ""},
+        {"--no-external-dtd", {"--no-external-dtd", dblp}, kExitSkippedSources, "", "skipped " + dblp},
+        {"--concatenated", {"--concatenated", twice}, kExitOk, "1\t\r\n2\t\r\n", ""},
+        {"documents back to back without it", {twice}, kExitSkippedSources, "", "skipped " + twice},
+        {"--huge", {"--huge", big}, kExitOk, "xxxx\t\r\n", ""},
+        {"a big text node without it", {big}, kExitSkippedSources, "", "skipped " + big},
+    };
+    for (const ReadingCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> arguments = {"--xpath", "/r", "--column", "V=substring(v, 1, 4)"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        CliOutcome outcome = RunCli(arguments);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_TRUE(outcome.err.starts_with(c.errStart)) << outcome.err;
+    }
+}
+
 TEST_F(CliRunTest, DocumentUriNamesSourcesAsGiven) {
     const std::string file = folder_.write("a.xml", "<r/>").string();
     CliOutcome outcome =

@@ -43,6 +43,13 @@ TEST(DecompressingReaderTest, ReadsContentWhateverItsCompression) {
         {"gzip", gzip},
         {"xz", test::Xzed(xml)},
         {"two gzip members, as cat makes", test::Gzipped(xml.substr(0, 100)) + test::Gzipped(xml.substr(100))},
+        {"bzip2", test::Bzip2ed(xml)},
+        {"three bzip2 streams, as parallel compressors make",
+         test::Bzip2ed(xml.substr(0, 10)) + test::Bzip2ed(xml.substr(10, 3000)) + test::Bzip2ed(xml.substr(3010))},
+        {"zstd", test::Zstded(xml)},
+        {"two zstd frames", test::Zstded(xml.substr(0, 100)) + test::Zstded(xml.substr(100))},
+        {"a skippable zstd frame first", std::string("\x50\x2A\x4D\x18\x02\0\0\0ab", 10) + test::Zstded(xml)},
+        {"BZh without a block size is plain", "BZh<"},
         {"the gzip magic alone is not enough to be plain", "\x1f"},
         {"empty", ""},
     };
@@ -51,7 +58,7 @@ TEST(DecompressingReaderTest, ReadsContentWhateverItsCompression) {
         SCOPED_TRACE(label);
         const Outcome outcome = ReadAll(folder.write("f", bytes));
         EXPECT_FALSE(outcome.failed) << outcome.failure;
-        EXPECT_EQ(outcome.content, bytes == "\x1f" || bytes.empty() ? bytes : xml);
+        EXPECT_EQ(outcome.content, bytes == "\x1f" || bytes == "BZh<" || bytes.empty() ? bytes : xml);
         EXPECT_EQ(outcome.fileBytes, bytes.size());
     }
 }
@@ -62,6 +69,8 @@ TEST(DecompressingReaderTest, DamagedDataIsAFailureThatSaysWhy) {
     const std::string xz = test::Xzed(xml);
     std::string flipped = gzip;
     flipped[12] = static_cast<char>(flipped[12] ^ 0xFF);
+    const std::string bzip2 = test::Bzip2ed(xml);
+    const std::string zstd = test::Zstded(xml);
     std::string badXz = xz;
     badXz[badXz.size() / 2] = static_cast<char>(badXz[badXz.size() / 2] ^ 0xFF);
     const std::pair<const char*, std::string> cases[] = {
@@ -71,6 +80,11 @@ TEST(DecompressingReaderTest, DamagedDataIsAFailureThatSaysWhy) {
         {"gzip followed by rubbish", gzip + "rubbish"},
         {"xz cut short", xz.substr(0, xz.size() - 10)},
         {"xz with a damaged block", badXz},
+        {"bzip2 cut short", bzip2.substr(0, bzip2.size() - 5)},
+        {"bzip2 with a second stream cut short", bzip2 + bzip2.substr(0, bzip2.size() / 2)},
+        {"bzip2 followed by rubbish", bzip2 + "rubbish"},
+        {"zstd cut short", zstd.substr(0, zstd.size() - 3)},
+        {"zstd followed by rubbish", zstd + "rubbish"},
     };
     test::TempDir folder;
     for (const auto& [label, bytes] : cases) {

@@ -88,15 +88,6 @@ TEST(DocumentLoaderTest, GivesTheDocumentOrTheReason) {
     EXPECT_EQ(missing.error().kind, LoadFailure::Kind::Missing);
 }
 
-std::string Nested(int depth) {
-    std::string text;
-    for (int i = 0; i < depth; ++i)
-        text += "<a>";
-    for (int i = 0; i < depth; ++i)
-        text += "</a>";
-    return text;
-}
-
 // Every skip reason is one line in words about the file, on the tree path and the streaming path.
 TEST(DocumentLoaderTest, SkipReasonsAreOneLineAboutTheFile) {
     TempDir folder;
@@ -105,7 +96,7 @@ TEST(DocumentLoaderTest, SkipReasonsAreOneLineAboutTheFile) {
     const auto fifo = folder.path() / "fifo.xml";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<std::filesystem::path, std::string> cases[] = {
-        {folder.write("deep.xml", Nested(300)), "nested deeper than 256 levels"},
+        {folder.write("deep.xml", test::NestedElements(300)), "nested deeper than 256 levels"},
         {folder.write("bytes.xml", "<a>\xFF\xFE\xFD</a>"),
          "not well-formed (line 1, column 4): Input is not proper UTF-8"},
         {loop, "cannot be read: too many levels of symbolic links"},

@@ -264,7 +264,7 @@ TEST(QueryRunTest, AnElementWithTooManyAttributesSkipsItsSource) {
         ASSERT_EQ(report.skipped.size(), 1u);
         EXPECT_NE(report.skipped.front().reason.find("more than 10000 attributes"), std::string::npos)
             << report.skipped.front().reason;
-        options.maxAttributesPerElement = xml::kMaxAttributesPerElementHuge;
+        options.read.huge = true;
         report = RunQuery(query, table, nullptr, options);
         EXPECT_TRUE(report.skipped.empty());
         EXPECT_EQ(test::RowsOf(table), (Rows{{"1", "20000"}}));
@@ -471,11 +471,11 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
          "//g",
          "@*[2]",
          {"50"}},
-        {"external subset on disk not read",
+        {"external subset on disk read, the internal subset first",
          "<!DOCTYPE r SYSTEM 'outside.dtd' [<!ATTLIST g w CDATA '50'>]><r><g/></r>",
          "//g",
-         "@*[last()]",
-         {"50"}},
+         "concat(@w, ' ', @ext)",
+         {"50 from-dtd"}},
         {"external subset missing",
          "<!DOCTYPE r SYSTEM 'missing.dtd' [<!ATTLIST g w CDATA '50'>]><r><g/></r>",
          "//g",

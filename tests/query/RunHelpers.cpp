@@ -44,4 +44,13 @@ std::string OutcomeText(const Query& query, const RunOptions& options) {
     return text;
 }
 
+std::string NestedElements(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
 } // namespace quintarel::test

@@ -27,4 +27,7 @@ RunOutcome RunOver(const std::vector<std::string>& documents, const std::string&
 // and the error.
 std::string OutcomeText(const Query& query, const RunOptions& options);
 
+// A document of `depth` nested <a> elements.
+std::string NestedElements(int depth);
+
 } // namespace quintarel::test

@@ -210,26 +210,30 @@ TEST(XmlDocumentTest, RefusesAnElementWithTooManyAttributes) {
     Document document;
     EXPECT_FALSE(document.parseText(many));
     ReadControl huge;
-    huge.maxAttributesPerElement = kMaxAttributesPerElementHuge;
+    huge.options.huge = true;
     EXPECT_TRUE(document.parseFile(folder.write("doc.xml", many), Decoding::ByDeclaration, huge));
 }
 
+// An external entity is never read: its reference refuses the document rather than vanish from the
+// text. Text in memory has no folder, so it reads no external DTD either.
 TEST(XmlDocumentTest, ExpandsInternalEntitiesAndNeverReadsExternalOnes) {
     TempDir folder;
     auto secret = folder.write("secret.txt", "TOP-SECRET");
     auto dtd = folder.write("outside.dtd", "<!ENTITY fromDtd \"FROM-DTD\">");
     Document document;
     ParseFailure failure;
-    ASSERT_TRUE(Parsed(document.parseText("<!DOCTYPE a [<!ENTITY co \"Acme &amp; Co\"><!ENTITY ext SYSTEM \"" +
-                                          secret.string() + "\">]><a><b>&co;</b><c>&ext;</c></a>"),
-                       failure))
+    ASSERT_TRUE(Parsed(document.parseText("<!DOCTYPE a [<!ENTITY co \"Acme &amp; Co\">]><a><b>&co;</b></a>"), failure))
         << failure.describe();
     EXPECT_EQ(document.root().childElement("b").text(), "Acme & Co");
-    EXPECT_EQ(document.root().childElement("c").text(), "");
 
-    ASSERT_TRUE(Parsed(document.parseText("<!DOCTYPE a SYSTEM \"" + dtd.string() + "\"><a>&fromDtd;</a>"), failure))
-        << failure.describe();
-    EXPECT_EQ(document.root().text(), "");
+    EXPECT_FALSE(
+        Parsed(document.parseText("<!DOCTYPE a [<!ENTITY ext SYSTEM \"" + secret.string() + "\">]><a><c>&ext;</c></a>"),
+               failure));
+    EXPECT_EQ(failure.describe(),
+              "not well-formed: an external entity (secret.txt) is never read, so its reference cannot be expanded");
+
+    EXPECT_FALSE(Parsed(document.parseText("<!DOCTYPE a SYSTEM \"" + dtd.string() + "\"><a>&fromDtd;</a>"), failure));
+    EXPECT_EQ(failure.message, "Entity 'fromDtd' not defined");
 }
 
 TEST(XmlDocumentTest, TextOfEachKindOfNode) {

@@ -1,4 +1,5 @@
 #include "sources/CollectNames.h"
+#include "TestCompression.h"
 #include "TestFiles.h"
 #include "query/QueryRun.h"
 #include "query/RunHelpers.h"
@@ -41,6 +42,10 @@ TEST(CollectNamesTest, GathersElementAndAttributeNames) {
          {"g", "r"},
          {"p", "w"}},
         {"entities expanded", {"<!DOCTYPE a [<!ENTITY e '<inner k=\"v\"/>'>]><a>&e;</a>"}, {"a", "inner"}, {"k"}},
+        {"bzip2 and zstd sources",
+         {test::Bzip2ed("<b2 k='1'/>") + test::Bzip2ed(""), test::Zstded("<zs/>")},
+         {"b2", "zs"},
+         {"k"}},
     };
     for (const NamesCase& c : cases) {
         SCOPED_TRACE(c.label);
