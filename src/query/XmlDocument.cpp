@@ -42,6 +42,20 @@ bool MayBeNumbered(xmlNodePtr element) {
     return true;
 }
 
+void Ignore(void*, ...) {}
+
+// Leaves the parser's own work (well-formedness, entities, limits) as it is and builds no tree.
+void BuildNothing(xmlSAXHandler& sax) {
+    sax.startElementNs = reinterpret_cast<startElementNsSAX2Func>(Ignore);
+    sax.endElementNs = reinterpret_cast<endElementNsSAX2Func>(Ignore);
+    sax.characters = reinterpret_cast<charactersSAXFunc>(Ignore);
+    sax.ignorableWhitespace = reinterpret_cast<ignorableWhitespaceSAXFunc>(Ignore);
+    sax.cdataBlock = reinterpret_cast<cdataBlockSAXFunc>(Ignore);
+    sax.comment = reinterpret_cast<commentSAXFunc>(Ignore);
+    sax.processingInstruction = reinterpret_cast<processingInstructionSAXFunc>(Ignore);
+    sax.reference = reinterpret_cast<referenceSAXFunc>(Ignore);
+}
+
 } // namespace
 
 std::string ParseFailure::describe() const {
@@ -106,9 +120,10 @@ void Document::clear() {
     arena_.reset();
 }
 
-template <typename Read, typename Damage> ParseStatus Document::parseTree(std::size_t size, Read read, Damage damage) {
+template <typename Read, typename Damage>
+ParseStatus Document::parseTree(std::size_t size, Read read, Damage damage, bool build) {
     clear();
-    if (size <= detail::kReadWholeUpTo)
+    if (build && size <= detail::kReadWholeUpTo)
         arena_ = std::make_unique<detail::DocumentArena>();
     std::optional<detail::DocumentArena::Use> use;
     if (arena_)
@@ -121,13 +136,17 @@ template <typename Read, typename Damage> ParseStatus Document::parseTree(std::s
         if (!context) {
             failure = ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
         } else {
-            detail::WhiteSpacePruning pruning(context.get());
+            std::optional<detail::WhiteSpacePruning> pruning;
+            if (build)
+                pruning.emplace(context.get());
+            else
+                BuildNothing(*context->sax);
             doc_ = read(context.get());
             failure = damage(doc_);
             if (!failure)
                 failure = detail::TreeParseFailure(capture, context.get(), doc_);
-            if (!failure)
-                pruning.finish(doc_);
+            if (!failure && pruning)
+                pruning->finish(doc_);
         }
     }
     use.reset();
@@ -139,6 +158,16 @@ template <typename Read, typename Damage> ParseStatus Document::parseTree(std::s
 }
 
 ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding decoding, const ReadControl& control) {
+    return parseSource(path, decoding, control, true);
+}
+
+ParseStatus Document::CheckFile(const std::filesystem::path& path, Decoding decoding, const ReadControl& control) {
+    Document nothing;
+    return nothing.parseSource(path, decoding, control, false);
+}
+
+ParseStatus Document::parseSource(const std::filesystem::path& path, Decoding decoding, const ReadControl& control,
+                                  bool build) {
     clear();
     auto opened = detail::OpenSource(path);
     if (!opened)
@@ -168,7 +197,8 @@ ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding deco
             if (document != nullptr && std::ferror(file.get()))
                 return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};
             return std::nullopt;
-        });
+        },
+        build);
 }
 
 ParseStatus Document::parseText(std::string_view text) {

@@ -3,7 +3,6 @@
 #include "common/Text.h"
 #include "common/ThreadPriority.h"
 
-#include "query/XmlScan.h"
 #include "sources/CodeView.h"
 #include "sources/PreviewText.h"
 
@@ -81,7 +80,9 @@ void XmlPreview::check(const QString& path, xml::Decoding decoding) {
     checker_.start(
         [file = path.toStdString(), decoding](const std::atomic<bool>& cancelled) {
             LowerThisThreadsPriority();
-            return xml::ScanElements(file, decoding, [&](std::string_view, const auto&) { return !cancelled.load(); });
+            xml::ReadControl control;
+            control.cancel = &cancelled;
+            return xml::Document::CheckFile(file, decoding, control);
         },
         [this](xml::ParseStatus scanned) { showVerdict(scanned ? std::string() : scanned.error().describe()); },
         [this](const Error& error) { showVerdict("Cannot be checked: " + error.message); });

@@ -1,5 +1,6 @@
 #include "sources/XmlPreview.h"
 #include "TestFiles.h"
+#include "query/QueryRun.h"
 #include "sources/CodeView.h"
 #include "ui/Dialogs.h"
 
@@ -111,6 +112,26 @@ private slots:
         // The last line is three megabytes long: only its end is laid out.
         QVERIFY(!shown->lineFormats(kItems + 1).isEmpty());
         QVERIFY(!shown->grab().isNull());
+    }
+
+    void theVerdictShownIsTheSkipReasonOfARun() {
+        const QString path =
+            write("unclosed.xml", "<Items>\n<Item Name=\"a\">text</Item><Item Name=\"b\">more</Item><Item>\n");
+        quintarel::Query query;
+        query.rowExpression = "//Item";
+        query.columns = {{"Name", "@Name"}};
+        query.files = {{path.toStdString(), true}};
+        quintarel::ResultTable table;
+        const quintarel::RunReport report = quintarel::RunQuery(query, table);
+        QCOMPARE(report.skipped.size(), std::size_t{1});
+        QString reason = QString::fromStdString(report.skipped[0].reason);
+        reason[0] = reason[0].toUpper();
+
+        XmlPreview preview;
+        QSignalSpy checked(&preview, &XmlPreview::checked);
+        QVERIFY(preview.showFile(path, quintarel::xml::Decoding::ByDeclaration));
+        QTRY_COMPARE(checked.count(), 1);
+        QCOMPARE(preview.findChild<QLabel*>("lblPreviewError")->text(), reason);
     }
 
     void aSelectionMadeWithTheMouseIsCopied() {
