@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs one of them for a number of seconds on one core:
 #
-#     bash scripts/fuzz.sh load_query|xpath|ini|settings_favorites|regex SECONDS
+#     bash scripts/fuzz.sh load_query|xpath|ini|settings_favorites|regex|xml_lexer SECONDS
 #
 # It starts from the seeds in fuzz/corpus/NAME and keeps what it finds in build-fuzz/NAME/corpus;
 # an input that crashes or hangs is written to build-fuzz/NAME/ (crash-*, leak-*, timeout-*).
@@ -10,11 +10,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-declare -A dictionaries=([load_query]=xml.dict [xpath]=xpath.dict [ini]= [settings_favorites]=xml.dict [regex]=)
+declare -A dictionaries=([load_query]=xml.dict [xpath]=xpath.dict [ini]= [settings_favorites]=xml.dict [regex]= [xml_lexer]=xml.dict)
 name="${1:-}"
 seconds="${2:-}"
 if [ -z "$name" ] || [ -z "${dictionaries[$name]+known}" ] || ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
-    echo "usage: $0 load_query|xpath|ini|settings_favorites|regex SECONDS" >&2
+    echo "usage: $0 load_query|xpath|ini|settings_favorites|regex|xml_lexer SECONDS" >&2
     exit 2
 fi
 

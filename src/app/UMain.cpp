@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QTabBar>
 #include <QWindow>
 
 #include <algorithm>
@@ -226,6 +227,9 @@ void TfrmMain::bindControls() {
     ui->Splitter1->setSizes({282, height() - 282});
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
+    // A page area lower than its contents ask for comes back as it was stored: the splitter keeps
+    // only the tab bar in sight.
+    ui->PageControl->setMinimumHeight(ui->PageControl->tabBar()->sizeHint().height());
 }
 
 void TfrmMain::buildPages() {

@@ -20,7 +20,8 @@ ReadOnlyFile::ReadOnlyFile(std::shared_ptr<Descriptor> descriptor, std::uint64_t
     : descriptor_(std::move(descriptor)), size_(size) {}
 
 Expected<ReadOnlyFile> ReadOnlyFile::Open(const std::filesystem::path& path) {
-    const int number = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO without a writer would block until one comes; such a file is refused below.
+    const int number = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (number < 0)
         return Error::of(errno == ENOENT ? Error::Kind::Missing : Error::Kind::Unreadable, std::strerror(errno));
     auto descriptor = std::make_shared<Descriptor>(number);

@@ -13,7 +13,8 @@ namespace quintarel {
 // held in memory but the pieces asked for.
 class ReadOnlyFile {
 public:
-    // Fails with why the file cannot be opened (missing, unreadable, not a regular file).
+    // Fails with why the file cannot be opened (missing, unreadable, not a regular file); never
+    // waits, not even on a FIFO.
     static Expected<ReadOnlyFile> Open(const std::filesystem::path& path);
 
     // Its size when it was opened.

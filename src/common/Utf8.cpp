@@ -40,6 +40,16 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
     return c;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        // A U+FFFD written in the text takes three bytes; one made up for a bad byte takes one.
+        if (NextCodePoint(text, at) == kReplacementCharacter && at - start == 1)
+            return false;
+    }
+    return true;
+}
+
 void AppendUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);

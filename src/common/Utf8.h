@@ -16,6 +16,9 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // short) gives U+FFFD and moves `at` on by that one byte.
 char32_t NextCodePoint(std::string_view text, std::size_t& at);
 
+// Whether every byte of `text` belongs to a well-formed UTF-8 character.
+bool IsValidUtf8(std::string_view text);
+
 // Appends the character's UTF-8 bytes; `c` must be a Unicode scalar value.
 void AppendUtf8(char32_t c, std::string& out);
 

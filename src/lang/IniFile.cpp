@@ -2,9 +2,6 @@
 
 #include "common/Text.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace quintarel {
 namespace {
 
@@ -80,15 +77,6 @@ IniFile IniFile::Parse(std::string_view text) {
             file.entries_.push_back({section, std::string(key), std::string(Characters(value, kLongestValue))});
     }
     return file;
-}
-
-std::optional<IniFile> IniFile::Read(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return std::nullopt;
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return Parse(text.str());
 }
 
 IniSection IniFile::section(std::string_view name) const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,8 +34,6 @@ private:
 class IniFile {
 public:
     static IniFile Parse(std::string_view text);
-    // Nothing when the file cannot be read.
-    static std::optional<IniFile> Read(const std::filesystem::path& path);
 
     // The keys of the section, over every occurrence of it in the file.
     IniSection section(std::string_view name) const;

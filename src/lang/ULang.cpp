@@ -1,6 +1,9 @@
 #include "lang/ULang.h"
 
+#include "lang/LanguageCodePage.h"
+#include "lang/StringsFile.h"
 #include "ui/ActionBinding.h"
+#include "ui/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -94,14 +97,19 @@ bool ComponentText(const QObject* component, const IniSection& section, std::str
 
 void ApplyStringsFile(const std::vector<NamedWindow>& windows, const std::filesystem::path& path) {
     std::error_code error;
-    if (std::filesystem::exists(path, error))
-        ApplyStrings(windows, path);
+    if (!std::filesystem::exists(path, error))
+        return;
+    if (const Status applied = ApplyStrings(windows, path); !applied && !windows.empty())
+        ui::MessageBoxes::showWarning(
+            windows.front().window,
+            QObject::tr("\"%1\" could not be read: %2. The windows keep their own texts.")
+                .arg(QString::fromStdString(path.string()), QString::fromStdString(applied.error().message)));
 }
 
-void ApplyStrings(const std::vector<NamedWindow>& windows, const std::filesystem::path& path) {
-    const std::optional<IniFile> file = IniFile::Read(path);
+Status ApplyStrings(const std::vector<NamedWindow>& windows, const std::filesystem::path& path) {
+    const Expected<IniFile> file = ReadStringsFile(path, WindowsCodePageOf(UserLanguageLocale()));
     if (!file)
-        return;
+        return file.error();
     for (const NamedWindow& entry : windows) {
         if (entry.window == nullptr)
             continue;
@@ -112,6 +120,7 @@ void ApplyStrings(const std::vector<NamedWindow>& windows, const std::filesystem
             entry.window->setWindowTitle(QString::fromStdString(title));
         ApplyToComponents(entry.window, section);
     }
+    return {};
 }
 
 } // namespace quintarel

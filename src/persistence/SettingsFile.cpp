@@ -15,6 +15,17 @@ std::optional<int> IntegerAt(const xml::Document& document, std::string_view nam
     return text ? ReadInteger(*text) : std::nullopt;
 }
 
+// A decimal number in any of its written forms ("0", "-0.0", "+1e3", ".5"), or nothing.
+std::optional<double> ReadNumber(std::string_view text) {
+    if (text.starts_with('+') && !text.starts_with("+-"))
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || stop != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 std::optional<int> ReadInteger(const std::string& text) {
@@ -32,7 +43,7 @@ std::optional<int> ReadInteger(const std::string& text) {
 bool ReadChecked(const std::optional<std::string>& text) {
     if (!text)
         return true;
-    if (auto number = ReadInteger(*text))
+    if (auto number = ReadNumber(*text))
         return *number != 0;
     return LowerAscii(*text) != "false";
 }

@@ -33,8 +33,8 @@ Expected<std::optional<Settings>> ReadSettings(const std::filesystem::path& path
 // not (the old file is then untouched).
 Status WriteSettings(const std::filesystem::path& path, const Settings& settings);
 
-// How the "Checked" attribute reads: "0"/"False" (any case) and other zero numbers are false;
-// everything else, a missing attribute included, is true.
+// How the "Checked" attribute reads: "False" (any case) and every number equal to zero ("0", "0.0",
+// "-0") are false; everything else, a missing attribute included, is true.
 bool ReadChecked(const std::optional<std::string>& text);
 
 // A decimal integer with an optional minus sign and nothing else, or nothing.

@@ -54,6 +54,20 @@ const char* ForcedEncoding(Decoding decoding) {
     return decoding == Decoding::Utf8 ? "UTF-8" : nullptr;
 }
 
+void Ignore(void*, ...) {}
+
+// Leaves the parser's own work (well-formedness, entities, limits) as it is and builds no tree.
+void BuildNothing(xmlSAXHandler& sax) {
+    sax.startElementNs = reinterpret_cast<startElementNsSAX2Func>(Ignore);
+    sax.endElementNs = reinterpret_cast<endElementNsSAX2Func>(Ignore);
+    sax.characters = reinterpret_cast<charactersSAXFunc>(Ignore);
+    sax.ignorableWhitespace = reinterpret_cast<ignorableWhitespaceSAXFunc>(Ignore);
+    sax.cdataBlock = reinterpret_cast<cdataBlockSAXFunc>(Ignore);
+    sax.comment = reinterpret_cast<commentSAXFunc>(Ignore);
+    sax.processingInstruction = reinterpret_cast<processingInstructionSAXFunc>(Ignore);
+    sax.reference = reinterpret_cast<referenceSAXFunc>(Ignore);
+}
+
 } // namespace
 
 std::string ParseFailure::describe() const {
@@ -119,9 +133,9 @@ void Document::clear() {
 }
 
 template <typename Read, typename Damage>
-ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Read read, Damage damage) {
+ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Read read, Damage damage, bool build) {
     clear();
-    if (size <= detail::kReadWholeUpTo)
+    if (build && size <= detail::kReadWholeUpTo)
         arena_ = std::make_unique<detail::DocumentArena>();
     std::optional<detail::DocumentArena::Use> use;
     if (arena_)
@@ -135,7 +149,11 @@ ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Re
         if (!context) {
             failure = ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
         } else {
-            detail::WhiteSpacePruning pruning(context.get());
+            std::optional<detail::WhiteSpacePruning> pruning;
+            if (build)
+                pruning.emplace(context.get());
+            else
+                BuildNothing(*context->sax);
             std::optional<detail::EntityExpansionGuard> expansion;
             if (options.huge)
                 expansion.emplace(context.get());
@@ -147,8 +165,8 @@ ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Re
                 failure = detail::TreeParseFailure(capture, context.get(), doc_);
             if (!failure)
                 failure = detail::UnresolvedReference(capture, externalDtd);
-            if (!failure)
-                pruning.finish(doc_);
+            if (!failure && pruning)
+                pruning->finish(doc_);
         }
     }
     use.reset();
@@ -160,6 +178,16 @@ ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Re
 }
 
 ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding decoding, const ReadControl& control) {
+    return parseSource(path, decoding, control, true);
+}
+
+ParseStatus Document::CheckFile(const std::filesystem::path& path, Decoding decoding, const ReadControl& control) {
+    Document nothing;
+    return nothing.parseSource(path, decoding, control, false);
+}
+
+ParseStatus Document::parseSource(const std::filesystem::path& path, Decoding decoding, const ReadControl& control,
+                                  bool build) {
     clear();
     auto opened = detail::OpenSource(path);
     if (!opened)
@@ -190,7 +218,8 @@ ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding deco
             if (document != nullptr && std::ferror(file.get()))
                 return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(EIO), 0, 0};
             return std::nullopt;
-        });
+        },
+        build);
 }
 
 ParseStatus Document::parseText(std::string_view text) {

@@ -88,6 +88,10 @@ public:
     // content is replaced; on failure the document is left empty and the failure says why.
     ParseStatus parseFile(const std::filesystem::path& path, Decoding decoding = Decoding::ByDeclaration,
                           const ReadControl& control = {});
+    // The verdict parseFile gives on the file, by the same parse, building nothing: memory stays flat
+    // however big the file is. Every check of a source's well-formedness goes through here.
+    static ParseStatus CheckFile(const std::filesystem::path& path, Decoding decoding = Decoding::ByDeclaration,
+                                 const ReadControl& control = {});
     // The same for text already in memory (UTF-8 unless its declaration says otherwise); it reads
     // no external DTD.
     ParseStatus parseText(std::string_view text);
@@ -121,9 +125,12 @@ public:
     _xmlDoc* raw() const { return doc_; }
 
 private:
-    // Parses with a parser context of its own, in an arena when the text is small.
+    ParseStatus parseSource(const std::filesystem::path& path, Decoding decoding, const ReadControl& control,
+                            bool build);
+    // Parses with a parser context of its own, in an arena when the text is small; without `build`
+    // the parser only judges the text.
     template <typename Read, typename Damage>
-    ParseStatus parseTree(std::size_t size, const ReadOptions& options, Read read, Damage damage);
+    ParseStatus parseTree(std::size_t size, const ReadOptions& options, Read read, Damage damage, bool build = true);
 
     _xmlDoc* doc_ = nullptr;
     std::unique_ptr<detail::DocumentArena> arena_; // holds the tree's blocks when it was small

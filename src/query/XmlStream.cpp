@@ -21,45 +21,6 @@ void DetachDefaultNamespaces(xmlNodePtr top) {
         }
 }
 
-void Ignore(void*, ...) {}
-
-// Why a file does not parse, in the words the tree parser uses: the same parse with every callback
-// that would build the tree turned off, so memory stays flat. The reader words some faults at the
-// end of a file differently.
-std::optional<ParseFailure> TreeParserVerdict(const std::filesystem::path& path, Decoding decoding,
-                                              const ReadOptions& options) {
-    auto opened = detail::OpenSource(path);
-    if (!opened)
-        return std::nullopt;
-    const detail::SourceFile& file = *opened;
-    xmlParserCtxtPtr context = xmlNewParserCtxt();
-    if (context == nullptr)
-        return std::nullopt;
-    xmlSAXHandler& sax = *context->sax;
-    sax.startElementNs = reinterpret_cast<startElementNsSAX2Func>(Ignore);
-    sax.endElementNs = reinterpret_cast<endElementNsSAX2Func>(Ignore);
-    sax.characters = reinterpret_cast<charactersSAXFunc>(Ignore);
-    sax.ignorableWhitespace = reinterpret_cast<ignorableWhitespaceSAXFunc>(Ignore);
-    sax.cdataBlock = reinterpret_cast<cdataBlockSAXFunc>(Ignore);
-    sax.comment = reinterpret_cast<commentSAXFunc>(Ignore);
-    sax.processingInstruction = reinterpret_cast<processingInstructionSAXFunc>(Ignore);
-    sax.reference = reinterpret_cast<referenceSAXFunc>(Ignore);
-    detail::ErrorCapture capture;
-    detail::ExternalDtdScope externalDtd(options.externalDtd);
-    detail::SourceInput input{file.get(), {}};
-    const bool utf8 = decoding == Decoding::Utf8;
-    // Read through the same call as the tree: a forced encoding then rules out guessing another
-    // from the first bytes, as it does there.
-    xmlDocPtr document =
-        xmlCtxtReadIO(context, detail::ReadFromSource, detail::KeepSourceOpen, &input, path.c_str(),
-                      utf8 ? "UTF-8" : nullptr, detail::kParseOptions | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
-    std::optional<ParseFailure> verdict = detail::TreeParseFailure(capture, context, document);
-    if (document != nullptr)
-        xmlFreeDoc(document);
-    xmlFreeParserCtxt(context);
-    return verdict;
-}
-
 bool IsStreamableText(const std::string& expression) {
     // The reader's patterns know no predicates, functions, attributes, abbreviations or prefixes,
     // and a path that does not start at the root would mean something else as a pattern.
@@ -132,7 +93,10 @@ ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sou
             return ParseFailure{ParseFailure::Kind::Unreadable, "read error", 0, 0};
         if (control.cancel != nullptr && control.cancel->load())
             return detail::FailureFrom(capture, nullptr);
-        return TreeParserVerdict(path, decoding, control.options).value_or(detail::FailureFrom(capture, nullptr));
+        // The reader words some faults at the end of a file differently: a load's verdict is the one told.
+        if (ParseStatus verdict = Document::CheckFile(path, decoding, control); !verdict)
+            return verdict;
+        return detail::FailureFrom(capture, nullptr);
     }
     if (auto undeclared = detail::UnresolvedReference(capture, externalDtd))
         return std::move(*undeclared);

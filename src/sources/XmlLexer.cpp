@@ -22,6 +22,7 @@ public:
     LineLexer(View line, XmlLexState& state, std::vector<XmlToken>* tokens)
         : line_(line), state_(state), tokens_(tokens) {}
 
+    // Every step consumes at least one character, so a line of any content ends.
     void run() {
         while (at_ < line_.size()) {
             switch (state_) {
@@ -136,6 +137,10 @@ private:
         } else if (c == CharT('=') || c == CharT('/')) {
             emit(at_, at_ + 1, XmlTokenKind::Markup);
             ++at_;
+        } else if (c == CharT('<')) {
+            // A tag left unclosed: markup goes on from the next one, as a reader of broken text expects.
+            state_ = XmlLexState::Content;
+            content();
         } else {
             const std::size_t start = at_;
             while (at_ < line_.size() && IsNameChar(line_[at_]))

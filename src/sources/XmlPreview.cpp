@@ -3,8 +3,8 @@
 #include "common/Text.h"
 #include "common/ThreadPriority.h"
 
-#include "query/XmlScan.h"
 #include "sources/CodeView.h"
+#include "sources/DecompressedCopy.h"
 #include "sources/PreviewText.h"
 #include "ui/MessageLabel.h"
 
@@ -20,17 +20,26 @@ constexpr int kProgressMilliseconds = 100;
 } // namespace
 
 XmlPreview::XmlPreview(QWidget* parent)
-    : QWidget(parent), errorBar_(new QLabel(this)), view_(new CodeView(this)),
-      lblCannotBeChecked_(ui::AddMessageLabel(this, "lblCannotBeChecked", tr("Cannot be checked: %1"))), indexer_(this),
-      checker_(this) {
+    : QWidget(parent), errorBar_(new QLabel(this)), note_(new QLabel(this)), view_(new CodeView(this)),
+      lblCannotBeChecked_(ui::AddMessageLabel(this, "lblCannotBeChecked", tr("Cannot be checked: %1"))),
+      lblCannotBeShown_(ui::AddMessageLabel(this, "lblCannotBeShown", tr("Cannot be shown: %1"))),
+      lblShowsTheStart_(ui::AddMessageLabel(this, "lblShowsTheStart",
+                                            tr("Shows the first %1 MB of the XML this compressed file holds."))),
+      lblDecompressing_(ui::AddMessageLabel(this, "lblDecompressing", tr("Decompressing ..."))), decompressor_(this),
+      indexer_(this), checker_(this) {
     errorBar_->setObjectName("lblPreviewError");
     errorBar_->setWordWrap(true);
     errorBar_->hide();
+    note_->setObjectName("lblPreviewNote");
+    note_->setWordWrap(true);
+    note_->setContentsMargins(3, 3, 3, 3);
+    note_->hide();
     view_->setObjectName("memPreview");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(errorBar_);
+    layout->addWidget(note_);
     layout->addWidget(view_, 1);
     applyColours();
     progress_.setInterval(kProgressMilliseconds);
@@ -53,14 +62,56 @@ void XmlPreview::applyColours() {
 }
 
 bool XmlPreview::showFile(const QString& path, xml::Decoding decoding) {
-    Expected<std::shared_ptr<PreviewText>> text = PreviewText::Open(path.toStdString(), decoding);
-    if (!text)
-        return false;
-    view_->showText(*text);
+    const std::filesystem::path file = path.toStdString();
+    if (IsCompressedFile(file)) {
+        showDecompressed(file, decoding);
+    } else {
+        Expected<std::shared_ptr<PreviewText>> text = PreviewText::Open(file, decoding);
+        if (!text)
+            return false;
+        decompressor_.cancel();
+        copy_.reset();
+        note_->hide();
+        showText(std::move(text).value());
+    }
     errorBar_->hide();
-    index(std::move(text).value());
     check(path, decoding);
     return true;
+}
+
+void XmlPreview::showText(std::shared_ptr<PreviewText> text) {
+    view_->showText(text);
+    index(std::move(text));
+}
+
+void XmlPreview::showDecompressed(const std::filesystem::path& file, xml::Decoding decoding) {
+    indexer_.cancel();
+    progress_.stop();
+    indexed_ = false;
+    view_->showText(nullptr);
+    copy_.reset();
+    note_->setText(lblDecompressing_->text());
+    note_->show();
+    decompressor_.start(
+        [file](const std::atomic<bool>& cancelled) -> Expected<std::shared_ptr<const DecompressedCopy>> {
+            LowerThisThreadsPriority();
+            Expected<DecompressedCopy> copy = CopyDecompressed(file, kDecompressedBytes, cancelled);
+            if (!copy)
+                return std::move(copy).error();
+            return std::make_shared<const DecompressedCopy>(std::move(copy).value());
+        },
+        [this, decoding](Expected<std::shared_ptr<const DecompressedCopy>> copy) {
+            using Opened = Expected<std::shared_ptr<PreviewText>>;
+            Opened text = copy ? PreviewText::Open((*copy)->file.path(), decoding) : Opened(copy.error());
+            if (!text) {
+                note_->setText(lblCannotBeShown_->text().arg(QString::fromStdString(text.error().message)));
+                return;
+            }
+            copy_ = *copy;
+            note_->setVisible(copy_->cut);
+            note_->setText(lblShowsTheStart_->text().arg(kDecompressedBytes >> 20));
+            showText(std::move(text).value());
+        });
 }
 
 void XmlPreview::index(std::shared_ptr<PreviewText> text) {
@@ -72,7 +123,8 @@ void XmlPreview::index(std::shared_ptr<PreviewText> text) {
         emit indexed();
     };
     indexer_.start(
-        [text = std::move(text)](const std::atomic<bool>& cancelled) {
+        // A decompressed copy stays while its lines are counted, whatever the view shows meanwhile.
+        [text = std::move(text), copy = copy_](const std::atomic<bool>& cancelled) {
             LowerThisThreadsPriority();
             return BuildLineIndex(text->path(), text->index(), cancelled);
         },
@@ -84,7 +136,9 @@ void XmlPreview::check(const QString& path, xml::Decoding decoding) {
     checker_.start(
         [file = path.toStdString(), decoding](const std::atomic<bool>& cancelled) {
             LowerThisThreadsPriority();
-            return xml::ScanElements(file, decoding, [&](std::string_view, const auto&) { return !cancelled.load(); });
+            xml::ReadControl control;
+            control.cancel = &cancelled;
+            return xml::Document::CheckFile(file, decoding, control);
         },
         [this](xml::ParseStatus scanned) { showVerdict(scanned ? std::string() : scanned.error().describe()); },
         [this](const Error& error) {

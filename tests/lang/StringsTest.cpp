@@ -145,6 +145,29 @@ private slots:
         QCOMPARE(find<QLabel>("lblDemo")->text(), QString("Show DEMO"));
     }
 
+    void aStringsFileThatIsNoPlainFileIsToldAndTheWindowsKeepTheirTexts() {
+        const QString title = main()->windowTitle();
+        const QString caption = find<QLabel>("Label4")->text();
+        const auto zero = folder_->path() / "Strings.ini";
+        std::filesystem::create_symlink("/dev/zero", zero);
+        MessageBoxes::setNextAnswer(QMessageBox::Ok);
+        windows_->applyStringsFile(zero);
+        const auto told = MessageBoxes::takeLastShown();
+        QVERIFY(told.has_value());
+        QCOMPARE(told->icon, QMessageBox::Warning);
+        QVERIFY2(told->text.contains("not a regular file"), qPrintable(told->text));
+        QCOMPARE(main()->windowTitle(), title);
+        QCOMPARE(find<QLabel>("Label4")->text(), caption);
+    }
+
+    void aStringsFileNotInUtf8IsReadInTheCodePageOfTheUsersLanguage() {
+        const QByteArray locale = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "ru_RU.UTF-8");
+        applyStrings("[frmMain]\nLabel4__Caption=\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0\n");
+        qputenv("LC_ALL", locale);
+        QCOMPARE(find<QLabel>("Label4")->text(), QString::fromUtf8("Программа"));
+    }
+
     void theAboutBoxAndItsLinks() {
         ExternalLinks::recordInstead(true);
         auto* about = windows_->frmAbout.get();

@@ -150,6 +150,19 @@ private slots:
         QVERIFY(screen.contains(main()->frameGeometry()));
     }
 
+    void aLowPageAreaComesBackAsLow() {
+        main()->close();
+        folder_->write("Settings.xml", "<Settings><WindowState>0</WindowState><MainWidth>900</MainWidth>"
+                                       "<MainHeight>700</MainHeight><PageControlHeight>150</PageControlHeight>"
+                                       "</Settings>");
+        openWindows();
+        auto* pages = find<QTabWidget>("PageControl");
+        QTRY_COMPARE(pages->height(), 150);
+        restart();
+        QTRY_COMPARE(find<QTabWidget>("PageControl")->height(), 150);
+        QCOMPARE(*quintarel::ReadSettings(settingsFile()).value()->pageControlHeight, 150);
+    }
+
     void aMaximizedWindowComesBackMaximized() {
         main()->showMaximized();
         restart();

@@ -71,8 +71,10 @@ TEST(SettingsFileTest, CheckedAndIntegerForms) {
         std::optional<std::string> text;
         bool checked;
     };
-    const Case cases[] = {{"0", false},     {"-1", true}, {"1", true}, {"True", true},       {"true", true},
-                          {"FALSE", false}, {"no", true}, {"", true},  {std::nullopt, true}, {"00", false}};
+    const Case cases[] = {{"0", false},     {"-1", true},   {"1", true},    {"True", true},       {"true", true},
+                          {"FALSE", false}, {"no", true},   {"", true},     {std::nullopt, true}, {"00", false},
+                          {"0.0", false},   {"-0", false},  {"+0", false},  {"0e3", false},       {".0", false},
+                          {"0.5", true},    {"-1.0", true}, {"1e-3", true}, {"0x", true},         {"nan", true}};
     for (const Case& c : cases)
         EXPECT_EQ(ReadChecked(c.text), c.checked) << c.text.value_or("(missing)");
     EXPECT_EQ(ReadInteger("-12"), -12);

@@ -1,4 +1,5 @@
 #include "query/DocumentLoader.h"
+#include "TestCompression.h"
 #include "query/RunHelpers.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,17 @@ TEST(DocumentLoaderTest, GivesTheDocumentOrTheReason) {
     EXPECT_EQ(missing.error().kind, LoadFailure::Kind::Missing);
 }
 
+// What a run over the one file, with `rows` as its row expression, skips.
+std::vector<SkippedSource> SkippedBy(const std::filesystem::path& path, const char* rows,
+                                     RunOptions::Streaming streaming) {
+    Query query;
+    query.rowExpression = rows;
+    query.columns = {{"v", ""}};
+    query.files = {{path.string(), true}};
+    ResultTable table;
+    return RunQuery(query, table, nullptr, RunOptions(1, streaming)).skipped;
+}
+
 // Every skip reason is one line in words about the file, on the tree path and the streaming path.
 TEST(DocumentLoaderTest, SkipReasonsAreOneLineAboutTheFile) {
     TempDir folder;
@@ -106,17 +118,49 @@ TEST(DocumentLoaderTest, SkipReasonsAreOneLineAboutTheFile) {
     for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
         for (const auto& [path, reason] : cases) {
             SCOPED_TRACE(path.filename().string());
-            Query query;
-            query.rowExpression = "//a";
-            query.columns = {{"v", ""}};
-            query.files = {{path.string(), true}};
-            ResultTable table;
-            RunReport report = RunQuery(query, table, nullptr, RunOptions(1, streaming));
-            ASSERT_EQ(report.skipped.size(), 1u);
-            const std::string& shown = report.skipped[0].reason;
+            const std::vector<SkippedSource> skipped = SkippedBy(path, "//a", streaming);
+            ASSERT_EQ(skipped.size(), 1u);
+            const std::string& shown = skipped[0].reason;
             EXPECT_NE(shown.find(reason), std::string::npos) << shown;
             EXPECT_EQ(shown.find_first_of("\r\n"), std::string::npos) << shown;
             EXPECT_EQ(shown.find("XML_PARSE"), std::string::npos) << shown;
+        }
+    }
+}
+
+// A check of a file says what a run says of it, in the same words: the preview's bar and the run's
+// skip reason never disagree, whether the run builds a tree or streams.
+TEST(DocumentLoaderTest, ACheckGivesTheVerdictOfTheRun) {
+    TempDir folder;
+    const std::string unclosed = "<Items>\n<Item Name=\"a\">text</Item><Item Name=\"b\">more</Item><Item>\n";
+    std::string big = "<Items>\n";
+    while (big.size() < (2u << 20))
+        big += "<Item Name=\"a\">text</Item>\n";
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {folder.write("unclosed.xml", unclosed),
+         "not well-formed (line 3, column 1): Premature end of data in tag Item line 2"},
+        {folder.write("mismatch.xml", "<Items>\n<Item></Items>"), "Opening and ending tag mismatch"},
+        {folder.write("nul.xml", std::string("<Items/>\0<Item/>", 16)), "Extra content at the end of the document"},
+        {folder.write("entity.xml", "<Items>&nowhere;</Items>"), "Entity 'nowhere' not defined"},
+        {folder.write("bytes.xml", "<Items>\xFF</Items>"), "Input is not proper UTF-8"},
+        {folder.write("unclosed.xml.gz", test::Gzipped(unclosed)), "Premature end of data in tag Item"},
+        {folder.write("big.xml", big + "<Item>\n"), "Premature end of data in tag Item"},
+        {folder.write("fine.xml", "<Items><Item/></Items>"), ""},
+    };
+    for (auto streaming : {RunOptions::Streaming::Never, RunOptions::Streaming::Always}) {
+        for (const auto& [path, reason] : cases) {
+            SCOPED_TRACE(path.filename().string());
+            const std::vector<SkippedSource> skipped = SkippedBy(path, "//Item", streaming);
+            const xml::ParseStatus checked = xml::Document::CheckFile(path);
+            if (reason.empty()) {
+                EXPECT_TRUE(skipped.empty());
+                EXPECT_TRUE(checked);
+                continue;
+            }
+            ASSERT_EQ(skipped.size(), 1u);
+            ASSERT_FALSE(checked);
+            EXPECT_EQ(checked.error().describe(), skipped[0].reason);
+            EXPECT_NE(checked.error().describe().find(reason), std::string::npos) << checked.error().describe();
         }
     }
 }

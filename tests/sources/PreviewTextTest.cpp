@@ -1,5 +1,7 @@
 #include "sources/PreviewText.h"
+#include "TestCompression.h"
 #include "TestFiles.h"
+#include "sources/DecompressedCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,43 @@ TEST(PreviewTextTest, CountingStopsWhenCancelledAndAMissingFileFailsToOpen) {
     const auto missing = PreviewText::Open(folder.path() / "none.xml", xml::Decoding::ByDeclaration);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, Error::Kind::Missing);
+}
+
+TEST(DecompressedCopyTest, HoldsTheContentOrItsBeginningWhenThereIsMore) {
+    test::TempDir folder;
+    const std::string xml = "<a>\n<b/>\n</a>\n"; // 14 bytes
+    struct Case {
+        std::string file;
+        std::uint64_t limit;
+        std::string copied;
+        bool cut;
+    };
+    const Case cases[] = {
+        {test::Gzipped(xml), 1000, xml, false},
+        {test::Gzipped(xml), 14, xml, false},
+        {test::Gzipped(xml), 13, xml.substr(0, 13), true},
+        {test::Gzipped(xml) + test::Gzipped(xml), 20, (xml + xml).substr(0, 20), true},
+        {test::Xzed(xml), 1000, xml, false},
+        {test::Xzed(xml), 0, "", true},
+    };
+    const std::atomic<bool> going{false};
+    for (const Case& c : cases) {
+        const auto path = folder.write("source.gz", c.file);
+        EXPECT_TRUE(IsCompressedFile(path));
+        const auto copy = CopyDecompressed(path, c.limit, going);
+        ASSERT_TRUE(copy) << copy.error().message;
+        EXPECT_EQ(test::ReadFile(copy->file.path()), c.copied) << "limit " << c.limit;
+        EXPECT_EQ(copy->cut, c.cut) << "limit " << c.limit;
+    }
+    EXPECT_FALSE(IsCompressedFile(folder.write("plain.xml", xml)));
+    EXPECT_FALSE(IsCompressedFile(folder.path() / "none.gz"));
+
+    const std::string gzipped = test::Gzipped(xml);
+    const auto damaged = CopyDecompressed(folder.write("cut.gz", gzipped.substr(0, gzipped.size() - 4)), 1000, going);
+    ASSERT_FALSE(damaged);
+    EXPECT_EQ(damaged.error().message, "damaged gzip data (it ends early)");
+    const std::atomic<bool> cancelled{true};
+    EXPECT_FALSE(CopyDecompressed(folder.write("any.gz", gzipped), 1000, cancelled));
 }
 
 } // namespace

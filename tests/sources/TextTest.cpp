@@ -1,12 +1,19 @@
 #include "TestFiles.h"
 #include "results/TextOrder.h"
 #include "sources/FileTime.h"
+#include "sources/LexerChecks.h"
 #include "sources/TextDecoder.h"
 #include "sources/XmlLexer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
+#include <optional>
+#include <random>
+#include <thread>
 
 namespace quintarel {
 namespace {
@@ -107,6 +114,55 @@ TEST(XmlLexerTest, ColoursMarkupAcrossLines) {
     EXPECT_EQ(state, XmlLexState::SingleQuoted);
     EXPECT_EQ(Kinds(u"line'/><![CDATA[<no>]]><?pi x?>", state), "V0+5 M5+2 D7+16 P23+8 ");
     EXPECT_EQ(state, XmlLexState::Content);
+}
+
+// The result of `work` run on a thread of its own, or nothing when it does not end within a few
+// seconds: a lexer that loops keeps spinning on its own copy of the line, and the other cases run.
+std::optional<std::string> Ended(std::function<std::string()> work) {
+    std::packaged_task<std::string()> task(std::move(work));
+    std::future<std::string> result = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
+
+TEST(XmlLexerTest, ATagLeftOpenEndsWhereTheNextOneBegins) {
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"<root><a<b/></root>", "M0+5 M5+1 M6+2 M8+2 M10+2 M12+6 M18+1 "},
+        {u"<a x=\"1\" <c>", "M0+2 N3+1 M4+1 V5+3 M9+2 M11+1 "},
+    };
+    for (const auto& [line, kinds] : cases) {
+        EXPECT_EQ(Ended([line] {
+                      XmlLexState state = XmlLexState::Content;
+                      return Kinds(line, state) + (state == XmlLexState::Content ? "" : "(not in content)");
+                  }),
+                  kinds);
+    }
+}
+
+TEST(XmlLexerTest, EndsOnEveryLineWhateverItHolds) {
+    std::vector<std::string> lines = {
+        "<a<b>", "<a <", "<a x=\"1\" <", "<",        "</",
+        "<!",    "<?",   "<![CDATA[",    "<!--",     "<a/",
+        "<a =",  "<a '", "<<<<",         "<a\t<\t<", std::string("\x1F\x8B\x08\0<\xFF<\0", 8)};
+    const std::string sample = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\">]><r a='1' b=\"2\"><!-- c -->"
+                               "<![CDATA[<x>]]><?pi d?><s/></r>";
+    for (std::size_t length = 0; length <= sample.size(); ++length)
+        lines.push_back(sample.substr(0, length));
+    std::mt19937 random(20261217);
+    const std::string steering = "<>/!?-[]'\"= \tCDATA";
+    for (int i = 0; i < 300; ++i) {
+        std::string line(random() % 40, '\0');
+        for (char& c : line)
+            c = random() % 2 == 0 ? steering[random() % steering.size()] : static_cast<char>(random());
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        const std::optional<std::string> faults = Ended([line] { return test::LexedFaults(line); });
+        ASSERT_TRUE(faults) << "the lexer does not end on \"" << line << "\"";
+        EXPECT_EQ(*faults, "") << "on \"" << line << "\"";
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "sources/XmlPreview.h"
+#include "TestCompression.h"
 #include "TestFiles.h"
+#include "query/QueryRun.h"
 #include "sources/CodeView.h"
 #include "ui/Dialogs.h"
 
@@ -111,6 +113,68 @@ private slots:
         // The last line is three megabytes long: only its end is laid out.
         QVERIFY(!shown->lineFormats(kItems + 1).isEmpty());
         QVERIFY(!shown->grab().isNull());
+    }
+
+    void aTagLeftOpenIsShownAndItsLinesCounted() {
+        XmlPreview preview;
+        preview.resize(600, 200);
+        preview.show();
+        QVERIFY(preview.showFile(write("open.xml", "<root><a<b/></root>\nstd::vector<std::vector<int>> grid;\n<"),
+                                 quintarel::xml::Decoding::ByDeclaration));
+        QTRY_VERIFY(preview.isIndexed());
+        QCOMPARE(view(preview)->lineCount(), std::uint64_t{3});
+        QVERIFY(!view(preview)->grab().isNull());
+    }
+
+    void aCompressedFileShowsTheXmlItHolds() {
+        XmlPreview preview;
+        QSignalSpy checked(&preview, &XmlPreview::checked);
+        auto* note = preview.findChild<QLabel*>("lblPreviewNote");
+        const std::string xml = "<a>\n<b/>\n</a>";
+        for (const std::string& compressed : {quintarel::test::Gzipped(xml), quintarel::test::Xzed(xml)}) {
+            const int checks = checked.count();
+            QVERIFY(preview.showFile(write("small.xml.gz", compressed), quintarel::xml::Decoding::ByDeclaration));
+            QTRY_VERIFY(preview.isIndexed());
+            QCOMPARE(text(view(preview)), QString::fromStdString(xml));
+            QVERIFY(note->isHidden());
+            QTRY_COMPARE(checked.count(), checks + 1);
+            QVERIFY(preview.findChild<QLabel*>("lblPreviewError")->isHidden());
+        }
+
+        std::string huge = "<r>\n";
+        while (huge.size() <= XmlPreview::kDecompressedBytes)
+            huge += "<item n='" + std::to_string(huge.size()) + "'/>\n";
+        huge += "</r>\n";
+        QVERIFY(preview.showFile(write("huge.xml.gz", quintarel::test::Gzipped(huge)),
+                                 quintarel::xml::Decoding::ByDeclaration));
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isIndexed(), 20000);
+        QCOMPARE(view(preview)->lineText(1), QString("<item n='4'/>"));
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(), QString("Shows the first 16 MB of the XML this compressed file holds."));
+        QVERIFY(view(preview)->lineText(view(preview)->lineCount() - 1) != QString("</r>"));
+
+        QVERIFY(preview.showFile(write("plain.xml", xml), quintarel::xml::Decoding::ByDeclaration));
+        QVERIFY(note->isHidden());
+    }
+
+    void theVerdictShownIsTheSkipReasonOfARun() {
+        const QString path =
+            write("unclosed.xml", "<Items>\n<Item Name=\"a\">text</Item><Item Name=\"b\">more</Item><Item>\n");
+        quintarel::Query query;
+        query.rowExpression = "//Item";
+        query.columns = {{"Name", "@Name"}};
+        query.files = {{path.toStdString(), true}};
+        quintarel::ResultTable table;
+        const quintarel::RunReport report = quintarel::RunQuery(query, table);
+        QCOMPARE(report.skipped.size(), std::size_t{1});
+        QString reason = QString::fromStdString(report.skipped[0].reason);
+        reason[0] = reason[0].toUpper();
+
+        XmlPreview preview;
+        QSignalSpy checked(&preview, &XmlPreview::checked);
+        QVERIFY(preview.showFile(path, quintarel::xml::Decoding::ByDeclaration));
+        QTRY_COMPARE(checked.count(), 1);
+        QCOMPARE(preview.findChild<QLabel*>("lblPreviewError")->text(), reason);
     }
 
     void aSelectionMadeWithTheMouseIsCopied() {
