@@ -20,6 +20,7 @@
 #include "ui/ExpressionFont.h"
 #include "ui/ExternalLinks.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ThemeColours.h"
 #include "ui/WaitCursor.h"
 #include "ui_UMain.h"
 
@@ -197,6 +198,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::bindControls() {
     ui->memXPath->setFont(ui::ExpressionFont());
+    ui::ShowInThemeColour(ui->lblXPathCase, &ui::ThemeColours::caution);
     ui->imgPellucor->showPicture("logo");
     ui->imgPellucor->setFixedSize(180, 46);
     ui->imgPellucor->setAlignment(Qt::AlignCenter);
@@ -296,6 +298,12 @@ void TfrmMain::buildPopupMenus() {
 
 void TfrmMain::connectActions() {
     connect(ui->AShowResult, &QAction::triggered, this, [this] { runGuarded([this] { AShowResultExecute(); }); });
+    // The keys users try for running a query; the window holds the action so that they work on every page.
+    ui->AShowResult->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return),
+         QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)),
+         QKeySequence(Qt::Key_F5)});
+    addAction(ui->AShowResult);
     connect(ui->AAddToFavorites, &QAction::triggered, this,
             [this] { runGuarded([this] { AAddToFavoritesExecute(); }); });
     connect(ui->AShowFavorites, &QAction::triggered, this, [this] { runGuarded([this] { AShowFavoritesExecute(); }); });
@@ -359,8 +367,17 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         // A key the focused widget lets go travels up to its parents: it is routed once, where it began.
         QWidget* focus = focusWidget();
-        if (watched == focus || (focus == nullptr && watched == this))
-            handleWindowKey(static_cast<QKeyEvent*>(event)->key());
+        if (watched == focus || (focus == nullptr && watched == this)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Ctrl+Tab turns the pages from anywhere in the window, not only from inside them.
+            const bool turnsPage = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                                   (key->modifiers() & Qt::ControlModifier);
+            if (turnsPage && !ui->PageControl->isAncestorOf(focus)) {
+                QCoreApplication::sendEvent(ui->PageControl, key);
+                return true;
+            }
+            handleWindowKey(key->key());
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
