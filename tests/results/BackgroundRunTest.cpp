@@ -121,12 +121,14 @@ private slots:
             auto* bar = progress()->findChild<QProgressBar*>("pbProgress");
             if (bar->text().startsWith("Evaluating rows: ") && bar->value() < bar->maximum())
                 seen = bar->text();
-            else if (waited.elapsed() < 30000)
+            else if (waited.elapsed() < 20000)
                 return false;
             QTest::mouseClick(progress()->findChild<QPushButton*>("btnCancelRun"), Qt::LeftButton);
             return true;
         });
-        action("AShowResult")->trigger();
+        // A run that ends before it is cancelled shows its result: closed, the test goes on to fail.
+        QVERIFY(!WhileModal(
+            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
         QVERIFY2(!seen.isEmpty(), "the bar never showed the rows being evaluated");
     }
 
