@@ -21,6 +21,7 @@
 #include "ui/ExternalLinks.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShownName.h"
+#include "ui/ThemeColours.h"
 #include "ui/WaitCursor.h"
 #include "ui_UMain.h"
 
@@ -199,6 +200,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::bindControls() {
     ui->memXPath->setFont(ui::ExpressionFont());
+    ui::ShowInThemeColour(ui->lblXPathCase, &ui::ThemeColours::caution);
     ui->imgPellucor->showPicture("logo");
     ui->imgPellucor->setFixedSize(180, 46);
     ui->imgPellucor->setAlignment(Qt::AlignCenter);
@@ -303,6 +305,12 @@ void TfrmMain::buildPopupMenus() {
 
 void TfrmMain::connectActions() {
     connect(ui->AShowResult, &QAction::triggered, this, [this] { runGuarded([this] { AShowResultExecute(); }); });
+    // The keys users try for running a query; the window holds the action so that they work on every page.
+    ui->AShowResult->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return),
+         QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)),
+         QKeySequence(Qt::Key_F5)});
+    addAction(ui->AShowResult);
     connect(ui->AAddToFavorites, &QAction::triggered, this,
             [this] { runGuarded([this] { AAddToFavoritesExecute(); }); });
     connect(ui->AShowFavorites, &QAction::triggered, this, [this] { runGuarded([this] { AShowFavoritesExecute(); }); });
@@ -366,8 +374,17 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         // A key the focused widget lets go travels up to its parents: it is routed once, where it began.
         QWidget* focus = focusWidget();
-        if (watched == focus || (focus == nullptr && watched == this))
-            handleWindowKey(static_cast<QKeyEvent*>(event)->key());
+        if (watched == focus || (focus == nullptr && watched == this)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Ctrl+Tab turns the pages from anywhere in the window, not only from inside them.
+            const bool turnsPage = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                                   (key->modifiers() & Qt::ControlModifier);
+            if (turnsPage && !ui->PageControl->isAncestorOf(focus)) {
+                QCoreApplication::sendEvent(ui->PageControl, key);
+                return true;
+            }
+            handleWindowKey(key->key());
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -392,7 +409,7 @@ void TfrmMain::AShowResultExecute() {
         ui::WaitCursor wait;
         run = RunWithProgress(this, query,
                               {ui->lblRunningTheQuery->text(), ui->lblSourcesDone->text(), ui->lblRowsSoFar->text(),
-                               ui->lblCancelRun->text()});
+                               ui->lblCancelRun->text(), ui->lblReading->text(), ui->lblEvaluatingRows->text()});
     }
     if (!run)
         return; // cancelled: the previous result stays as it was

@@ -7,6 +7,8 @@
 #include <QListView>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace quintarel {
 namespace {
 
@@ -20,7 +22,8 @@ bool IsEnter(int key) {
 } // namespace
 
 CompletionController::CompletionController(QWidget* editor, QListView* list, NameSource names)
-    : QObject(editor), editor_(editor), list_(list), names_(std::move(names)), model_(new CompletionModel(this)) {
+    : QObject(editor), editor_(editor), list_(list), listHeight_(list->height()), names_(std::move(names)),
+      model_(new CompletionModel(this)) {
     list_->setModel(model_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -138,10 +141,26 @@ void CompletionController::ShowCompletion(bool attributes) {
                                                          : editor_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     QWidget* area =
         qobject_cast<QPlainTextEdit*>(editor_) ? qobject_cast<QPlainTextEdit*>(editor_)->viewport() : editor_;
-    QPoint at = area->mapTo(window, caret.topLeft()) + QPoint(0, kBelowCaret);
+    const QPoint caretTop = area->mapTo(window, caret.topLeft());
+    // Below the caret's line, however tall a larger font makes it.
+    QPoint at = caretTop + QPoint(0, std::max(kBelowCaret, caret.height() + 2));
     const int editorRight = editor_->mapTo(window, QPoint(editor_->width(), 0)).x();
     if (at.x() + list_->width() > editorRight)
         at.setX(editorRight - list_->width());
+    // The window's bottom would cut the list: it opens above the caret when it fits there, else on
+    // the side with more room, as low as that room.
+    int height = listHeight_;
+    const int roomBelow = window->height() - at.y();
+    if (height > roomBelow) {
+        const int roomAbove = caretTop.y();
+        if (roomAbove >= height || roomAbove > roomBelow) {
+            height = std::min(height, roomAbove);
+            at.setY(caretTop.y() - height);
+        } else {
+            height = roomBelow;
+        }
+    }
+    list_->resize(list_->width(), height);
     list_->move(at);
     list_->raise();
     list_->show();

@@ -55,6 +55,7 @@ private:
 
     QWidget* editor_;
     QListView* list_;
+    int listHeight_; // as designed; the list is only made lower where the window has no room for it
     NameSource names_;
     CompletionModel* model_;
     // Which names were asked for while there were none (true: attributes), until the editor

@@ -4,6 +4,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/ShownName.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -31,11 +32,25 @@ RecentQueriesMenu::RecentQueriesMenu(QToolButton* button, std::filesystem::path 
     connect(clear_, &QAction::triggered, this, &RecentQueriesMenu::clear);
     button_->setMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &RecentQueriesMenu::fillMenu);
+    button_->installEventFilter(this);
     Expected<std::vector<RecentQuery>> read = ReadQueryHistory(file_);
     if (read)
         queries_ = std::move(read).value();
     else
         ui::MessageBoxes::showWarning(button_->window(), QString::fromStdString(read.error().message));
+}
+
+bool RecentQueriesMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != button_ || event->type() != QEvent::KeyPress)
+        return false;
+    // The keys that drop down a combo box drop down the list behind the button's arrow.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool down = key->key() == Qt::Key_Down && (modifiers == Qt::NoModifier || modifiers == Qt::AltModifier);
+    if (!down && !(key->key() == Qt::Key_F4 && modifiers == Qt::NoModifier))
+        return false;
+    button_->showMenu();
+    return true;
 }
 
 void RecentQueriesMenu::remember(const std::string& xPath, const std::string& columnsFragment) {

@@ -29,6 +29,10 @@ public:
 
     const std::vector<RecentQuery>& queries() const { return queries_; }
 
+protected:
+    // Down, Alt+Down and F4 on the button drop the list down.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A past query was picked from the list.
     void chosen(const std::string& xPath, const std::string& columnsFragment);

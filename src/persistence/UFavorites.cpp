@@ -1,5 +1,6 @@
 #include "persistence/UFavorites.h"
 
+#include "ui/DialogPlace.h"
 #include "ui/EnterPressesButton.h"
 #include "ui/ExpressionFont.h"
 #include "ui/ListDoubleClick.h"
@@ -26,6 +27,7 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
     ui::OnDoubleClick(ui->lvQueries, [this] { accept(); });
     ui->lvQueries->installEventFilter(this);
     ui::LetEnterPressFocusedButtons(this);
+    ui::KeepPlaceBetweenShowings(this);
 
     const Expected<std::vector<FavoriteQuery>> read = ReadFavorites(file_);
     if (!read)
@@ -56,6 +58,8 @@ int TfrmFavorites::AddFavorite(const std::string& name, const std::string& xPath
     for (const FavoriteQuery& query : queries_)
         names.push_back(query.name);
     appendRow({UniqueFavoriteName(names, name), xPath, columnsFragment});
+    // The new entry is the one the user is after: selected, its details shown, Select and Delete ready.
+    ui->lvQueries->setCurrentItem(ui->lvQueries->topLevelItem(ui->lvQueries->topLevelItemCount() - 1));
     save();
     return static_cast<int>(queries_.size()) - 1;
 }

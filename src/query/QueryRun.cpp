@@ -144,14 +144,18 @@ Expected<Evaluated, XPathError> EvaluateDocument(const CompiledQuery& query, Que
     auto rows = evaluator.selectAll(query.rows, source.document.documentNode());
     if (!rows)
         return IsCancel(rows.error()) ? Evaluated::Cancelled : Expected<Evaluated, XPathError>(std::move(rows).error());
+    if (control != nullptr)
+        control->rowNodesSelected.fetch_add(rows->size(), std::memory_order_relaxed);
     for (xml::Node row : *rows) {
         if (control != nullptr && control->cancelRequested())
             return Evaluated::Cancelled;
         if (auto appended = AppendRow(query, evaluator, row, table); !appended)
             return IsCancel(appended.error()) ? Evaluated::Cancelled
                                               : Expected<Evaluated, XPathError>(std::move(appended).error());
-        if (control != nullptr)
+        if (control != nullptr) {
             control->rows.fetch_add(1, std::memory_order_relaxed);
+            control->rowNodesEvaluated.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     return Evaluated::Complete;
 }

@@ -47,6 +47,10 @@ public:
     std::atomic<std::size_t> sourcesDone{0};
     std::atomic<std::size_t> sourcesTotal{0};
     std::atomic<std::size_t> rows{0}; // rows found so far, on every thread
+    // The row nodes selected in loaded documents and those of them evaluated: after the reading,
+    // the work that is left.
+    std::atomic<std::size_t> rowNodesSelected{0};
+    std::atomic<std::size_t> rowNodesEvaluated{0};
     std::atomic<std::uint64_t> bytesRead{0};
     std::atomic<std::uint64_t> bytesTotal{0};
 

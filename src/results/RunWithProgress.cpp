@@ -21,6 +21,7 @@ namespace {
 std::chrono::milliseconds progressDelay{300};
 RunOptions runOptions;
 constexpr int kRefreshMs = 100;
+constexpr int kBarSteps = 1000;
 
 // The progress window of one run; it reads the run's counters, it never touches the run itself.
 class RunProgressDialog : public QDialog {
@@ -36,7 +37,7 @@ public:
         rows_ = addLabel("lblProgressRows");
         bar_ = new QProgressBar(this);
         bar_->setObjectName("pbProgress");
-        bar_->setRange(0, 1000);
+        bar_->setRange(0, kBarSteps);
         cancel_ = new QPushButton(texts_.cancel, this);
         cancel_->setObjectName("btnCancelRun");
         auto* layout = new QVBoxLayout(this);
@@ -63,8 +64,25 @@ private:
         file_->setText(QFileInfo(QString::fromStdString(control_.currentSource())).fileName());
         rows_->setText(texts_.rows.arg(control_.rows.load()));
         const auto total = control_.bytesTotal.load();
-        bar_->setValue(total == 0 ? 0
-                                  : static_cast<int>(std::min<std::uint64_t>(1000, control_.bytesRead * 1000 / total)));
+        if (total == 0 || control_.bytesRead.load() < total) {
+            showPart(texts_.reading, control_.bytesRead.load(), total);
+            return;
+        }
+        // Everything is read; what is left is evaluating the rows of loaded documents, which can take
+        // longer than the reading did. Until their rows are known the bar only shows that work goes on.
+        const std::size_t selected = control_.rowNodesSelected.load();
+        const std::size_t evaluated = control_.rowNodesEvaluated.load();
+        if (evaluated < selected)
+            showPart(texts_.evaluating, evaluated, selected);
+        else
+            bar_->setRange(0, 0);
+    }
+
+    // The bar at `done` of `total` (none yet while the total is 0), with its text.
+    void showPart(const QString& format, std::uint64_t done, std::uint64_t total) {
+        bar_->setRange(0, kBarSteps);
+        bar_->setFormat(format);
+        bar_->setValue(total == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(kBarSteps, done * kBarSteps / total)));
     }
 
     RunControl& control_;

@@ -23,6 +23,8 @@ struct ProgressTexts {
     QString sources; // "%1 of %2" sources done
     QString rows;    // "%1" rows so far
     QString cancel;
+    QString reading;    // the bar while sources are read: "%p%" the share of their bytes
+    QString evaluating; // the bar once all is read: "%p%" the share of the rows evaluated
 };
 
 // Runs the query in the background. The window stays painted but takes no input; a run still

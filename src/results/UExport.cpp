@@ -1,5 +1,6 @@
 #include "results/UExport.h"
 
+#include "ui/DialogPlace.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
@@ -7,9 +8,12 @@
 #include "ui_UExport.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace quintarel {
 namespace {
@@ -38,6 +42,9 @@ FormatFile FileOf(TableFormat format, const Ui::TfrmExport& form) {
     return {{form.lblTextFiles->text(), "*.txt"}, "txt"};
 }
 
+// The size of the dialog as designed; larger texts (a larger font, replaced captions) make it larger.
+constexpr QSize kLeastSize(409, 290);
+
 } // namespace
 
 TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmExport>()) {
@@ -47,11 +54,17 @@ TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->rbCSV, &QRadioButton::toggled, ui->cbByteOrderMark, &QWidget::setEnabled);
     ui::LetEnterPressFocusedButtons(this);
+    ui::KeepPlaceBetweenShowings(this);
+    fitToContents();
 }
 
 TfrmExport::~TfrmExport() = default;
 
-int TfrmExport::Execute(ResultGrid grid, bool copyMode) {
+void TfrmExport::fitToContents() {
+    setFixedSize(minimumSizeHint().expandedTo(kLeastSize));
+}
+
+int TfrmExport::Execute(ResultGrid grid, bool copyMode, QWidget* caller) {
     if (grid.table == nullptr)
         return QDialog::Rejected;
     source_ = std::move(grid);
@@ -74,6 +87,9 @@ int TfrmExport::Execute(ResultGrid grid, bool copyMode) {
     } else if (selected > 1) {
         ui->rbSelected->setChecked(true);
     }
+    fitToContents(); // the captions may have been replaced since the last showing
+    if (!std::exchange(placed_, true))
+        adjustPosition(caller);
     const int result = exec();
     source_ = {}; // the grid copies the rows before a change while they are shared
     return result;
@@ -103,6 +119,8 @@ TableFormat TfrmExport::chosenFormat() const {
         return TableFormat::Csv;
     if (ui->rbXLSX->isChecked())
         return TableFormat::Xlsx;
+    if (ui->rbSQLite->isChecked())
+        return TableFormat::Sqlite;
     if (ui->rbXML->isChecked())
         return TableFormat::Xml;
     return TableFormat::Text;
@@ -125,6 +143,14 @@ bool TfrmExport::ColumnsSelected() {
     return false;
 }
 
+QString TfrmExport::suggestedFile(const QString& suffix) const {
+    // The folder and name of the last file chosen, in the format chosen now.
+    if (lastFile_.isEmpty())
+        return QDir::current().absoluteFilePath(tr("Result") + "." + suffix);
+    const QFileInfo last(lastFile_);
+    return last.dir().absoluteFilePath(last.completeBaseName() + "." + suffix);
+}
+
 void TfrmExport::btnOKClick() {
     if (!ColumnsSelected())
         return;
@@ -137,9 +163,10 @@ void TfrmExport::btnOKClick() {
     }
     const TableFormat format = chosenFormat();
     const FormatFile kind = FileOf(format, *ui);
-    const QString file = ui::Dialogs::saveFileName(this, kind.filter, kind.suffix);
+    const QString file = ui::Dialogs::saveFileName(this, {kind.filter, kind.suffix, suggestedFile(kind.suffix)});
     if (file.isEmpty())
         return;
+    lastFile_ = file;
     if (const Status saved = SaveTable(file.toStdString(), *source_.table, format, options(selectedOnly)); !saved) {
         ui::MessageBoxes::showError(this, ui->lblCannotCreateFile->text().arg(
                                               ui::ShownName(file), QString::fromStdString(saved.error().message)));

@@ -3,6 +3,7 @@
 #include "results/ResultTableModel.h"
 #include "results/ResultText.h"
 #include "results/SkippedSourcesDialog.h"
+#include "ui/ColumnFit.h"
 #include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
@@ -48,11 +49,11 @@ TfrmResult::TfrmResult(QWidget* parent)
     connect(ui->btnDeleteDuplicates, &QPushButton::clicked, this, &TfrmResult::btnDeleteDuplicatesClick);
     connect(ui->btnExport, &QPushButton::clicked, this, [this] {
         if (export_ != nullptr)
-            export_->Execute(grid(), false);
+            export_->Execute(grid(), false, this);
     });
     connect(ui->btnCopy, &QPushButton::clicked, this, [this] {
         if (export_ != nullptr)
-            export_->Execute(grid(), true);
+            export_->Execute(grid(), true, this);
     });
     connect(ui->lblSkipped, &ui::LinkLabel::clicked, this, &TfrmResult::showSkipped);
     connect(ui->edtFilter, &QLineEdit::textChanged, this, &TfrmResult::edtFilterChange);
@@ -106,6 +107,8 @@ void TfrmResult::applyColumnWidths() {
     QHeaderView* header = ui->lvResult->horizontalHeader();
     for (int column = 0; column < model_->columnCount(); ++column)
         header->resizeSection(column, column == 0 ? kRowNumberWidth : kCellWidth);
+    // The last row holds the largest number; sorting keeps the numbers and de-duplicating lowers them.
+    ui::WidenColumnToFit(ui->lvResult, header, model_->index(model_->rowCount() - 1, 0));
 }
 
 void TfrmResult::showEvent(QShowEvent* event) {
@@ -119,6 +122,8 @@ void TfrmResult::FormShow() {
     ResetSortState();
     ui->btnExport->setEnabled(hasRows);
     ui->btnCopy->setEnabled(hasRows);
+    // The grid takes the first focus at every showing, whatever had it when the window last closed.
+    ui->lvResult->setFocus();
     ui->lblSkipped->setVisible(!skipped_.empty());
     if (!skipped_.empty())
         ui->lblSkipped->setText(ui->lblSourcesWereSkipped->text().arg(skipped_.size()).arg(sources_));

@@ -2,6 +2,7 @@
 
 #include "sources/FileTime.h"
 #include "sources/XmlFilesInFolder.h"
+#include "ui/ColumnFit.h"
 #include "ui/Dialogs.h"
 #include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
@@ -114,6 +115,10 @@ void FileListPage::AddFiles(const QStringList& chosen) {
         listed << path;
     }
     controls_.list->addTopLevelItems(added);
+    // The last one added carries the largest number of its batch.
+    if (!added.isEmpty())
+        ui::WidenColumnToFit(controls_.list, controls_.list->header(),
+                             controls_.list->model()->index(controls_.list->indexOfTopLevelItem(added.last()), 0));
     if (!refused.isEmpty())
         ui::MessageBoxes::ask(window_, QMessageBox::Warning, controls_.addFile->text(),
                               controls_.filesNotAdded->text().arg(refused.join('\n')), QMessageBox::Ok,

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1">
 <context>
+    <name>QObject</name>
+    <message>
+        <source>&quot;%1&quot; could not be read: %2. The windows keep their own texts.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TfrmAbout</name>
     <message>
         <source>О программе</source>
@@ -556,6 +563,18 @@ and, or, not()</source>
     <name>quintarel::XmlPreview</name>
     <message>
         <source>Cannot be checked: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot be shown: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shows the first %1 MB of the XML this compressed file holds.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decompressing ...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

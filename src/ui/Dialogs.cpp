@@ -3,13 +3,15 @@
 #include <QFileDialog>
 #include <QInputDialog>
 
+#include <utility>
+
 namespace quintarel::ui {
 namespace {
 
 std::optional<QStringList> nextOpenFileNames;
 std::optional<QString> nextSaveFileName;
 std::optional<std::optional<QString>> nextInputText;
-std::pair<FileFilter, QString> lastSaveAsked;
+SaveRequest lastSaveAsked;
 QList<FileFilter> lastOpenAsked;
 std::pair<QString, QString> lastInputAsked;
 
@@ -43,14 +45,14 @@ QStringList Dialogs::openFileNames(QWidget* parent, const QString& folder, const
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
-QString Dialogs::saveFileName(QWidget* parent, const FileFilter& filter, const QString& defaultSuffix) {
-    lastSaveAsked = {filter, defaultSuffix};
+QString Dialogs::saveFileName(QWidget* parent, const SaveRequest& request) {
+    lastSaveAsked = request;
     if (auto answer = Take(nextSaveFileName))
         return *answer;
-    QFileDialog dialog(parent);
-    SetFilters(dialog, {filter});
+    QFileDialog dialog(parent, QString(), request.suggested);
+    SetFilters(dialog, {request.filter});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setDefaultSuffix(request.defaultSuffix);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                    : QString();
 }
@@ -64,7 +66,7 @@ std::optional<QString> Dialogs::inputText(QWidget* parent, const QString& title,
     return accepted ? std::optional<QString>(text) : std::nullopt;
 }
 
-std::pair<FileFilter, QString> Dialogs::lastSaveRequest() {
+SaveRequest Dialogs::lastSaveRequest() {
     return lastSaveAsked;
 }
 QList<FileFilter> Dialogs::lastOpenFilters() {

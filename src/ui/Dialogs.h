@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <utility>
 
 class QWidget;
 
@@ -18,6 +17,14 @@ struct FileFilter {
     QString patterns;
 };
 
+// What a save dialog is asked for: the one file type it offers, the suffix a name typed without one
+// gets, and the file it starts on (its folder, and the name in its field).
+struct SaveRequest {
+    FileFilter filter;
+    QString defaultSuffix;
+    QString suggested;
+};
+
 // The open and save dialogs and the one-line input dialog, reached only through here so that a
 // test can answer them in advance instead of meeting a modal window.
 class Dialogs {
@@ -26,7 +33,7 @@ public:
     static QStringList openFileNames(QWidget* parent, const QString& folder, const QList<FileFilter>& filters,
                                      const QString& defaultSuffix);
     // The chosen file name, or an empty text when cancelled. Asks before overwriting.
-    static QString saveFileName(QWidget* parent, const FileFilter& filter, const QString& defaultSuffix);
+    static QString saveFileName(QWidget* parent, const SaveRequest& request);
     // The text entered, or nothing when cancelled.
     static std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& prompt);
 
@@ -34,8 +41,8 @@ public:
     static void setNextOpenFileNames(const QStringList& files);
     static void setNextSaveFileName(const QString& file);
     static void setNextInputText(const std::optional<QString>& text);
-    // Test seam: the filter and default suffix the last save dialog was asked for, answered or shown.
-    static std::pair<FileFilter, QString> lastSaveRequest();
+    // Test seam: what the last save dialog was asked for, answered or shown.
+    static SaveRequest lastSaveRequest();
     // Test seam: the filters the last open dialog was asked for, answered or shown.
     static QList<FileFilter> lastOpenFilters();
     // Test seam: the title and prompt the last input dialog was asked for, answered or shown.

@@ -2,6 +2,7 @@
 #include "ui/Dialogs.h"
 #include "ui/MessageBoxes.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -302,6 +304,69 @@ private slots:
         QVERIFY(shown);
         QVERIFY2(shown->text.startsWith("Column \"Count\": ") && shown->text.contains("character"),
                  qPrintable(shown->text));
+    }
+
+    // With a larger font the help under the expression keeps its width, nothing over anything.
+    void theQueryPageHelpFitsALargerFont() {
+        const QFont normal = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(normal); });
+        QFont large = normal;
+        large.setPixelSize(17);
+        QApplication::setFont(large);
+        showPage(1);
+        QList<QWidget*> help;
+        for (const char* name :
+             {"lblExample", "btnFunctions", "Label4", "lblXPathHint1", "lblXPathHint2", "lblXPathCase"})
+            help << find<QWidget>(name);
+        QTRY_COMPARE(help[2]->font().pixelSize(), 17);
+        for (int i = 0; i < help.size(); ++i) {
+            const QRect place(help[i]->mapTo(main(), QPoint(0, 0)), help[i]->size());
+            QTRY_VERIFY2(help[i]->width() >= help[i]->minimumSizeHint().width() &&
+                             help[i]->mapTo(main(), QPoint(help[i]->width(), 0)).x() <= main()->width(),
+                         qPrintable(help[i]->objectName() + QString(" %1 < %2 in %3").arg(help[i]->width()).arg(help[i]->minimumSizeHint().width()).arg(main()->width())));
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(!place.intersects(QRect(help[j]->mapTo(main(), QPoint(0, 0)), help[j]->size())),
+                         qPrintable(help[i]->objectName() + " over " + help[j]->objectName()));
+        }
+        QVERIFY(help[2]->width() >= help[2]->sizeHint().width()); // the longest example unbroken
+    }
+
+    void ctrlTabTurnsThePagesFromThePreview() {
+        QVERIFY(QTest::qWaitForWindowActive(main()));
+        auto* pages = find<QTabWidget>("PageControl");
+        auto* preview = find<QWidget>("xmlPreview")->findChild<QAbstractScrollArea*>();
+        preview->setFocus();
+        QCOMPARE(QApplication::focusWidget(), preview);
+        QTest::keyClick(preview, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pages->currentIndex(), 1);
+        QTest::keyClick(preview, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), preview);
+    }
+
+    void keysRunTheQueryFromAnyPage_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Enter of the keypad")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers();
+    }
+    void keysRunTheQueryFromAnyPage() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QVERIFY(QTest::qWaitForWindowActive(main()));
+        auto* files = find<QTreeWidget>("lvFiles");
+        files->setFocus();
+        const auto press = [&] { QTest::keyClick(files, Qt::Key(key), modifiers); };
+        QVERIFY(!WhileModal(
+            windows_->frmResult.get(), [] {}, press)); // no column: "Show result" is off
+        addFile(QString::fromStdString(folder_->write("one.xml", "<r><i>1</i></r>").string()));
+        find<QPlainTextEdit>("memXPath")->setPlainText("//i");
+        addColumn("Self", "");
+        main()->UpdateControlStates();
+        QVERIFY(WhileModal(
+            windows_->frmResult.get(), [] {}, press));
     }
 
     void enterPressesTheFocusedButton() {

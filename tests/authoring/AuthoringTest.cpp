@@ -292,7 +292,15 @@ private slots:
                 xpath->setFocus();
                 QTest::keyClicks(xpath, "@N"); // the partial word is replaced, not added to
                 offered = shown(list());
-                QCOMPARE(list()->size(), QSize(161, 161));
+                QCOMPARE(list()->width(), 161);
+                // Whole inside the dialog and clear of the line being written.
+                const QRect place = list()->geometry();
+                const QRect line(xpath->mapTo(dialog(), QPoint(0, 0)), xpath->size());
+                QVERIFY2(
+                    dialog()->rect().contains(place) && !place.intersects(line),
+                    qPrintable(
+                        QString("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+                QVERIFY(place.height() >= 6 * list()->sizeHintForRow(0));
                 QTest::keyClick(xpath, Qt::Key_Return); // open: takes the name, the dialog stays
                 QVERIFY(dialog()->isVisible());
                 QCOMPARE(xpath->text(), QString("@Name"));

@@ -132,7 +132,7 @@ private slots:
                         QTest::mouseClick(windows_->frmExport->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
                     },
                     [&] { QTest::mouseClick(result->findChild<QPushButton*>("btnExport"), Qt::LeftButton); }));
-                verifyNamesKey(Dialogs::lastSaveRequest().first.caption, "lblTextFiles__Caption");
+                verifyNamesKey(Dialogs::lastSaveRequest().filter.caption, "lblTextFiles__Caption");
             },
             [&] { action("AShowResult")->trigger(); }));
     }

@@ -221,6 +221,24 @@ private slots:
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("kept"));
     }
 
+    void anAddedFavoriteIsTheSelectedOne() {
+        find<QPlainTextEdit>("memXPath")->setPlainText("//First");
+        addFavorite("One");
+        find<QPlainTextEdit>("memXPath")->setPlainText("//Second");
+        addFavorite("Two");
+        find<QPlainTextEdit>("memXPath")->setPlainText("other");
+        QVERIFY(WhileModal(
+            favorites(),
+            [&] {
+                QCOMPARE(queries()->selectedItems(), QList<QTreeWidgetItem*>({queries()->topLevelItem(1)}));
+                QCOMPARE(favorites()->findChild<QPlainTextEdit*>("memQuery")->toPlainText(), QString("//Second"));
+                QVERIFY(favorites()->findChild<QPushButton*>("btnDelete")->isEnabled());
+                QTest::mouseClick(favorites()->findChild<QPushButton*>("btnSelect"), Qt::LeftButton);
+            },
+            [&] { action("AShowFavorites")->trigger(); }));
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//Second"));
+    }
+
     void theFavoritesWindowsLayoutAndFonts() {
         addFavorite("One");
         QVERIFY(WhileModal(
@@ -240,6 +258,21 @@ private slots:
             [&] { action("AShowFavorites")->trigger(); }));
         QVERIFY(FixedWidth(find<QPlainTextEdit>("memXPath")));
         QVERIFY(FixedWidth(windows_->frmColumn->findChild<QLineEdit*>("edtXPath")));
+    }
+
+    void theFavoritesWindowOpensWhereItWasLeft() {
+        QList<QPoint> places;
+        for (int showing = 0; showing < 3; ++showing)
+            QVERIFY(WhileModal(
+                favorites(),
+                [&] {
+                    QVERIFY(QTest::qWaitForWindowExposed(favorites()));
+                    places << favorites()->frameGeometry().topLeft();
+                },
+                [&] { action("AShowFavorites")->trigger(); }));
+        QCOMPARE(places, QList<QPoint>(3, places.first()));
+        const QPoint offset = favorites()->frameGeometry().center() - main()->frameGeometry().center();
+        QVERIFY(offset.manhattanLength() <= 4); // centred on the main window
     }
 
     void aDoubleClickBelowTheQueriesSelectsAsEnterDoes() {

@@ -5,6 +5,8 @@
 
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -81,6 +83,32 @@ private slots:
         QCOMPARE(entries(), QStringList({"Clear recent queries [off]"}));
         restart();
         QCOMPARE(entries(), QStringList({"Clear recent queries [off]"}));
+    }
+
+    void theKeysOfADropDownOpenTheList() {
+        auto* button = find<QToolButton>("btnFavorites");
+        find<QTabWidget>("PageControl")->setCurrentIndex(2);
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            bool drops;
+        } keys[] = {{Qt::Key_Down, Qt::NoModifier, true},
+                    {Qt::Key_Down, Qt::AltModifier, true},
+                    {Qt::Key_F4, Qt::NoModifier, true},
+                    {Qt::Key_Up, Qt::NoModifier, false}};
+        for (const auto& key : keys) {
+            bool dropped = false;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                if (menu()->isVisible()) {
+                    dropped = true;
+                    menu()->hide();
+                }
+            });
+            poll.start(1);
+            QTest::keyClick(button, key.key, key.modifiers); // the list is open while this runs
+            QCOMPARE(dropped, key.drops);
+        }
     }
 
     void aFullHistoryDropsItsOldest() {

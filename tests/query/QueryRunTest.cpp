@@ -175,6 +175,8 @@ TEST(QueryRunTest, ReportsProgressAndStopsWhenCancelled) {
     EXPECT_EQ(control.sourcesTotal.load(), 3u);
     EXPECT_EQ(control.rows.load(), 3u);
     EXPECT_EQ(control.bytesRead.load(), control.bytesTotal.load());
+    EXPECT_EQ(control.rowNodesSelected.load(), 3u); // small sources are loaded whole
+    EXPECT_EQ(control.rowNodesEvaluated.load(), 3u);
 
     RunControl cancelled;
     cancelled.requestCancel();

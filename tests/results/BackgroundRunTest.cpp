@@ -3,9 +3,11 @@
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -103,6 +105,31 @@ private slots:
         action("AShowResult")->trigger();
         QCOMPARE(seen, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::ArrowCursor, Qt::WaitCursor}));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr); // every cursor set is taken back
+    }
+
+    // Reading a small file is quick; evaluating its rows may not be: the bar then counts the rows.
+    void theBarCountsTheRowsEvaluatedOnceAllIsRead() {
+        quintarel::SetProgressDelay(std::chrono::milliseconds(0));
+        prepare(30000);
+        find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"before", "count(preceding::i)"}));
+        QString seen;
+        QElapsedTimer waited;
+        waited.start();
+        whenReady([&] {
+            if (progress() == nullptr || !progress()->isVisible())
+                return false;
+            auto* bar = progress()->findChild<QProgressBar*>("pbProgress");
+            if (bar->text().startsWith("Evaluating rows: ") && bar->value() < bar->maximum())
+                seen = bar->text();
+            else if (waited.elapsed() < 20000)
+                return false;
+            QTest::mouseClick(progress()->findChild<QPushButton*>("btnCancelRun"), Qt::LeftButton);
+            return true;
+        });
+        // A run that ends before it is cancelled shows its result: closed, the test goes on to fail.
+        QVERIFY(!WhileModal(
+            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
+        QVERIFY2(!seen.isEmpty(), "the bar never showed the rows being evaluated");
     }
 
     void cancelKeepsThePreviousResult() {

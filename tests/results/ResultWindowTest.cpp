@@ -2,10 +2,12 @@
 #include "ui/Dialogs.h"
 #include "ui/MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -54,7 +57,6 @@ private:
         result()->adopt(std::move(table), report);
         result()->show();
         QVERIFY(QTest::qWaitForWindowExposed(result()));
-        grid()->setFocus();
     }
     QStringList shownRows() const {
         QStringList rows;
@@ -86,6 +88,14 @@ private:
         return rows;
     }
     QString clipboard() const { return QGuiApplication::clipboard()->text(); }
+    // Gives the application's font this size; 0 keeps it as it is.
+    static void SetFontPixels(int pixels) {
+        if (pixels == 0)
+            return;
+        QFont large = QApplication::font();
+        large.setPixelSize(pixels);
+        QApplication::setFont(large);
+    }
     // Opens the export dialog from its button and runs `act` in it; the dialog is closed afterwards.
     void inExportDialog(const char* button, const std::function<void()>& act) {
         QVERIFY(WhileModal(exporter(), act, [&] { QTest::mouseClick(inResult<QPushButton>(button), Qt::LeftButton); }));
@@ -224,11 +234,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(result()));
         grid()->setFocus();
         QStringList order;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 7; ++i) {
             order << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, QStringList({"lvResult", "btnCopy", "btnExport", "btnClose", "btnDeleteDuplicates"}));
+        QCOMPARE(order, QStringList({"lvResult", "edtFilter", "cbFilterColumn", "btnCopy", "btnExport", "btnClose",
+                                     "btnDeleteDuplicates"}));
         QCOMPARE(selectedRows(), QStringList({"2,b,2"}));
 
         // Enter presses the focused button; the grid keeps the window open.
@@ -239,6 +250,61 @@ private slots:
         QVERIFY(result()->isVisible());
         QTest::keyClick(inResult<QPushButton>("btnClose"), Qt::Key_Return);
         QVERIFY(!result()->isVisible());
+    }
+
+    // Keys typed at once after the window opens move in the grid, at every showing.
+    void theGridHasTheFirstFocus() {
+        for (int showing = 0; showing < 2; ++showing) {
+            showRows({"a|1", "b|2", "c|3", "d|4"});
+            // Offscreen, a window shown again is not made active: its own focus is where keys will go.
+            QWidget* focus = result()->focusWidget();
+            QCOMPARE(focus, grid());
+            QTest::keyClick(focus, Qt::Key_Down);
+            QTest::keyClick(focus, Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(clipboard(), QString("b\t2\t\r\nc\t3\t\r\n"));
+            inResult<QLineEdit>("edtFilter")->setFocus(); // where the next showing must not begin
+            result()->hide();
+        }
+    }
+
+    // At its least size, and with a larger font, the bars show every text whole and side by side.
+    void theBarsFitTheLeastSize() {
+        const std::string missing = (folder_->path() / "gone.xml").string();
+        const auto restore = qScopeGuard([normal = QApplication::font()] { QApplication::setFont(normal); });
+        for (int pixels : {0, 20}) {
+            SetFontPixels(pixels);
+            result()->hide();
+            showRows({"a|1"}, {missing});
+            result()->showNormal();
+            result()->resize(400, 300);
+            QVERIFY(result()->width() >= 400 && result()->height() >= 300);
+            QVERIFY(result()->minimumWidth() >= 400 && result()->minimumHeight() >= 300);
+            QList<QWidget*> bar;
+            for (const char* name : {"Label1", "lblTotal", "lblSkipped", "btnDeleteDuplicates", "btnCopy", "btnExport",
+                                     "btnClose", "edtFilter", "cbFilterColumn"})
+                bar << inResult<QWidget>(name);
+            QTRY_VERIFY(bar[2]->isVisible() && bar[2]->width() >= bar[2]->sizeHint().width());
+            for (int i = 0; i < bar.size(); ++i) {
+                const QRect place(bar[i]->mapTo(result(), QPoint(0, 0)), bar[i]->size());
+                QVERIFY2(result()->rect().contains(place) && bar[i]->width() >= bar[i]->minimumSizeHint().width(),
+                         qPrintable(QString("%1 at %2 px").arg(bar[i]->objectName()).arg(pixels)));
+                for (int j = 0; j < i; ++j)
+                    QVERIFY2(!place.intersects(QRect(bar[j]->mapTo(result(), QPoint(0, 0)), bar[j]->size())),
+                             qPrintable(bar[i]->objectName() + " over " + bar[j]->objectName()));
+            }
+        }
+    }
+
+    void theNumberColumnFitsTheLargestNumber() {
+        showRows(QStringList(100000, "a|1"));
+        QVERIFY(grid()->columnWidth(0) >= grid()->fontMetrics().horizontalAdvance("100000") + 6);
+        clickHeader(0);
+        clickHeader(0); // the largest number comes first and keeps the width
+        QCOMPARE(grid()->model()->index(0, 0).data().toString(), QString("100000"));
+        QVERIFY(grid()->columnWidth(0) >= grid()->fontMetrics().horizontalAdvance("100000") + 6);
+        showRows({"a|1"});
+        QCOMPARE(grid()->columnWidth(0), 40);
     }
 
     void anEmptyResult() {
@@ -291,6 +357,45 @@ private slots:
             QVERIFY(inExport<QRadioButton>("rbAll")->isChecked());
             QVERIFY(inExport<QRadioButton>("rbSelected")->isEnabled());
         });
+    }
+
+    // Every caption shows whole inside the dialog, also with a larger font; never smaller than designed.
+    void theExportDialogFitsItsTexts() {
+        showRows({"a|1"});
+        const auto restore = qScopeGuard([normal = QApplication::font()] { QApplication::setFont(normal); });
+        for (int pixels : {0, 24}) {
+            SetFontPixels(pixels);
+            inExportDialog("btnExport", [&] {
+                QVERIFY(exporter()->width() >= 409 && exporter()->height() >= 290);
+                for (const QAbstractButton* button : exporter()->findChildren<QAbstractButton*>()) {
+                    const QRect place(button->mapTo(exporter(), QPoint(0, 0)), button->size());
+                    QVERIFY2(button->width() >= button->sizeHint().width() && exporter()->rect().contains(place),
+                             qPrintable(QString("%1 at %2 px").arg(button->objectName()).arg(pixels)));
+                }
+            });
+        }
+    }
+
+    // First centred over the result window it is called from, then where it was left, every time.
+    void theExportDialogOpensOverItsCaller() {
+        showRows({"a|1"});
+        result()->showNormal();
+        result()->setGeometry(700, 400, 500, 400);
+        QTRY_COMPARE(result()->geometry(), QRect(700, 400, 500, 400));
+        QList<QPoint> places;
+        for (int showing = 0; showing < 3; ++showing)
+            inExportDialog("btnExport", [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(exporter()));
+                places << exporter()->frameGeometry().topLeft();
+                if (showing == 0) {
+                    const QPoint offset = exporter()->frameGeometry().center() - result()->frameGeometry().center();
+                    QVERIFY2(offset.manhattanLength() <= 4,
+                             qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+                    exporter()->move(places.first() + QPoint(30, 20)); // where the user leaves it
+                    places.first() += QPoint(30, 20);
+                }
+            });
+        QCOMPARE(places, QList<QPoint>(3, places.first()));
     }
 
     void copyModeWarnsWithoutColumnsAndKeepsOptions() {
@@ -360,11 +465,12 @@ private slots:
         const Case cases[] = {{"rbText", "Text files (*.txt)", "txt"},
                               {"rbCSV", "CSV files (*.csv)", "csv"},
                               {"rbXLSX", "Excel workbooks (*.xlsx)", "xlsx"},
-                              {"rbXML", "XML files (*.xml)", "xml"}};
+                              {"rbXML", "XML files (*.xml)", "xml"},
+                              {"rbSQLite", "SQLite databases (*.sqlite)", "sqlite"}};
         QMap<QString, QString> saved;
         for (const Case& c : cases) {
             saved[c.suffix] = exportAs(c.format, "out." + c.suffix);
-            const auto [filter, suffix] = Dialogs::lastSaveRequest();
+            const auto [filter, suffix, suggested] = Dialogs::lastSaveRequest();
             QCOMPARE(QString("%1 (%2)").arg(filter.caption, filter.patterns), c.caption + " (*." + c.suffix + ")");
             QCOMPARE(suffix, c.suffix);
         }
@@ -373,6 +479,9 @@ private slots:
                                                        "A,B\r\n\"a,\"\"b\"\"\",007\r\nx < y,12\r\n"));
         QCOMPARE(xmlRows(saved["xml"]), QStringList({"a,\"b\",007", "x < y,12"}));
         QCOMPARE(workbookRows(saved["xlsx"]), QStringList({"str:A,str:B", "str:a,\"b\",str:007", "str:x < y,int:12"}));
+        // The database's rows are read back by the export check of the command line, which writes it
+        // the same way; here it is enough that the file is one.
+        QVERIFY(folder_->read("out.sqlite").starts_with(std::string("SQLite format 3\0", 16)));
 
         // The byte-order mark is a CSV choice, and one that is kept.
         inExportDialog("btnExport", [&] {
@@ -392,6 +501,27 @@ private slots:
         // Copying always gives the text, whatever format was chosen for files.
         inExportDialog("btnCopy", [&] { QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton); });
         QCOMPARE(clipboard(), QString("A\tB\t\r\na,\"b\"\t007\t\r\nx < y\t12\t\r\n"));
+    }
+
+    // The save dialog starts in the folder of the last export, on its name in the format chosen now.
+    void theSaveDialogStartsWhereTheLastExportWent() {
+        showRows({"a|1"});
+        const std::filesystem::path folder = folder_->path() / "exports";
+        std::filesystem::create_directory(folder);
+        auto save = [&](const char* format, const std::string& name) {
+            inExportDialog("btnExport", [&] {
+                choose(inExport<QRadioButton>(format));
+                Dialogs::setNextSaveFileName(QString::fromStdString((folder / name).string()));
+                QTest::mouseClick(inExport<QPushButton>("btnOK"), Qt::LeftButton);
+            });
+            return Dialogs::lastSaveRequest().suggested;
+        };
+        QCOMPARE(save("rbText", "prices.txt"), QDir::current().absoluteFilePath("Result.txt"));
+        QCOMPARE(save("rbCSV", "prices.csv"), QString::fromStdString((folder / "prices.csv").string()));
+        QCOMPARE(save("rbXLSX", "other.xlsx"), QString::fromStdString((folder / "prices.xlsx").string()));
+        QCOMPARE(save("rbText", "other.txt"), QString::fromStdString((folder / "other.txt").string()));
+        QCOMPARE(folder_->read("exports/prices.csv"), std::string("\xEF\xBB\xBF"
+                                                                  "a,1\r\n"));
     }
 
     void filterNarrowsTheRowsAndStaysAcrossSorts() {
@@ -512,6 +642,19 @@ private slots:
                 // A reason longer than its cell wraps, and its tool tip holds all of it.
                 QVERIFY(list->wordWrap());
                 QCOMPARE(list->topLevelItem(1)->toolTip(1), list->topLevelItem(1)->text(1));
+                // Narrowed until it takes several lines, the reason still shows whole.
+                list->header()->resizeSection(0, list->viewport()->width() - 150);
+                const QString reason = list->topLevelItem(1)->text(1);
+                const int lines =
+                    list->fontMetrics()
+                        .boundingRect(QRect(0, 0, list->columnWidth(1) - 8, 10000), Qt::TextWordWrap, reason)
+                        .height();
+                QVERIFY(lines > 2 * list->fontMetrics().height());
+                QTRY_VERIFY2(list->visualItemRect(list->topLevelItem(1)).height() >= lines,
+                             qPrintable(QString("%1 < %2 at %3")
+                                            .arg(list->visualItemRect(list->topLevelItem(1)).height())
+                                            .arg(lines)
+                                            .arg(list->columnWidth(1))));
             },
             [&] { QTest::mouseClick(line, Qt::LeftButton); }));
         QVERIFY(!skipped()); // gone with its showing: the next click opens one anew

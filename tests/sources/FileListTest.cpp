@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
@@ -100,6 +101,17 @@ private slots:
         Dialogs::setNextOpenFileNames({});
         action("AAddFile")->trigger();
         QCOMPARE(files()->topLevelItemCount(), 4);
+    }
+
+    // A file's number is its place among the files chosen at once: "№" widens for the largest.
+    void theNumberColumnShowsFiveDigits() {
+        const QString a = write("a.xml", "<a/>");
+        const QString b = write("b.xml", "<b/>");
+        QStringList chosen(9999, a);
+        add(chosen << b);
+        QCOMPARE(column(0), QStringList({"1", "10000"}));
+        const int indicator = files()->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, files());
+        QVERIFY(files()->columnWidth(0) >= indicator + files()->fontMetrics().horizontalAdvance("10000") + 6);
     }
 
     void filesHandedOverAtStartComeAfterTheRestoredOnesAndFoldersGiveTheirXmlFiles() {
