@@ -1,6 +1,7 @@
 #include "persistence/RecentQueriesMenu.h"
 
 #include "persistence/FavoritesFile.h"
+#include "persistence/ListFileUpdateFailures.h"
 #include "ui/MessageBoxes.h"
 
 #include <QMenu>
@@ -33,8 +34,7 @@ RecentQueriesMenu::RecentQueriesMenu(QToolButton* button, std::filesystem::path 
 }
 
 void RecentQueriesMenu::remember(const std::string& xPath, const std::string& columnsFragment) {
-    RememberQuery(queries_, {xPath, columnsFragment});
-    write();
+    update([&](std::vector<RecentQuery>& history) { RememberQuery(history, {xPath, columnsFragment}); });
 }
 
 void RecentQueriesMenu::fillMenu() {
@@ -50,15 +50,13 @@ void RecentQueriesMenu::fillMenu() {
 }
 
 void RecentQueriesMenu::clear() {
-    queries_.clear();
-    write();
+    update([](std::vector<RecentQuery>& history) { history.clear(); });
 }
 
-void RecentQueriesMenu::write() {
-    if (const Status written = WriteQueryHistory(file_, queries_); !written)
-        ui::MessageBoxes::showError(button_->window(), tr("Cannot write \"%1\". %2")
-                                                           .arg(QString::fromStdString(file_.string()),
-                                                                QString::fromStdString(written.error().message)));
+void RecentQueriesMenu::update(const std::function<void(std::vector<RecentQuery>&)>& change) {
+    ListFileUpdate<RecentQuery> updated = UpdateQueryHistory(file_, queries_, change);
+    queries_ = std::move(updated.list);
+    TellListFileUpdateFailures(button_->window(), file_, updated.readError, updated.writeError);
 }
 
 } // namespace quintarel
