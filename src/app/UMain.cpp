@@ -95,6 +95,15 @@ void TfrmMain::addFilesFromOutside(const QStringList& paths) {
     fileList_->AddFromOutside(paths);
 }
 
+void TfrmMain::takeFilesFromLaterStart(const QStringList& paths) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (!paths.isEmpty())
+        addFilesFromOutside(paths);
+}
+
 void TfrmMain::FormCreate() {
     ui->PageControl->setCurrentIndex(kPageFiles);
     UpdateControlStates();

@@ -47,6 +47,9 @@ public:
 
     // Adds files (or the XML files in folders) handed over by the command line, as the add action would.
     void addFilesFromOutside(const QStringList& paths);
+    // Files a later start of the program handed over: added as from the command line, and the
+    // window comes to the front.
+    void takeFilesFromLaterStart(const QStringList& paths);
 
     // Re-evaluates which actions are enabled and which controls are shown, from the current state.
     void UpdateControlStates();
