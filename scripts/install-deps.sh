@@ -9,7 +9,7 @@ packages=(
     libxlsxwriter-dev zlib1g-dev liblzma-dev
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    desktop-file-utils appstream
+    desktop-file-utils appstream lintian
     dpkg-dev file
     parallel python3-openpyxl
     "$@"
