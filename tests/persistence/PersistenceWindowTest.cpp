@@ -119,6 +119,9 @@ private slots:
         const auto stored = [this] {
             return quintarel::ReadSettings(settingsFile()).value().value_or(quintarel::Settings());
         };
+        // The window's placement at start is saved first; each change after it brings its own save.
+        QTRY_VERIFY(std::filesystem::exists(settingsFile()));
+        std::filesystem::remove(settingsFile());
         auto* editor = find<QPlainTextEdit>("memXPath");
         find<QTabWidget>("PageControl")->setCurrentIndex(1);
         editor->setFocus();
