@@ -49,19 +49,19 @@ private:
             names << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
         return names;
     }
+    // One text of each query a list file holds now.
+    template <typename Query>
+    static QStringList Stored(const quintarel::Expected<std::vector<Query>>& read, std::string Query::*text) {
+        QStringList texts;
+        for (const Query& query : read.value())
+            texts << QString::fromStdString(query.*text);
+        return texts;
+    }
     QStringList storedFavorites() const {
-        QStringList names;
-        const auto read = quintarel::ReadFavorites(folder_->path() / "Favorites.xml");
-        for (const auto& query : read.value())
-            names << QString::fromStdString(query.name);
-        return names;
+        return Stored(quintarel::ReadFavorites(folder_->path() / "Favorites.xml"), &quintarel::FavoriteQuery::name);
     }
     QStringList storedHistory() const {
-        QStringList expressions;
-        const auto read = quintarel::ReadQueryHistory(folder_->path() / "History.xml");
-        for (const auto& query : read.value())
-            expressions << QString::fromStdString(query.xPath);
-        return expressions;
+        return Stored(quintarel::ReadQueryHistory(folder_->path() / "History.xml"), &quintarel::RecentQuery::xPath);
     }
     static quintarel::RecentQueriesMenu* history(const quintarel::AppWindows& windows) {
         return windows.frmMain->findChild<QToolButton*>("btnFavorites")->findChild<quintarel::RecentQueriesMenu*>();
