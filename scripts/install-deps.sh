@@ -10,7 +10,7 @@ packages=(
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-    desktop-file-utils appstream
+    desktop-file-utils appstream lintian
     dpkg-dev file
     parallel python3-openpyxl python3-pandas
     default-jre-headless libsaxonhe-java

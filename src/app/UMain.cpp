@@ -31,7 +31,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -52,6 +54,9 @@ constexpr int kOuterWidth = 800;
 constexpr int kOuterHeight = 600;
 constexpr int kOuterMinimumWidth = 800;
 constexpr int kOuterMinimumHeight = 500;
+
+// How long the session waits after a change before it is written: typing writes once, not per key.
+constexpr int kSessionSaveDelayMs = 1000;
 
 // The available areas of the screens (without panels and docks), the primary screen's first.
 std::vector<Bounds> AvailableAreas() {
@@ -93,11 +98,21 @@ void TfrmMain::addFilesFromOutside(const QStringList& paths) {
     fileList_->AddFromOutside(paths);
 }
 
+void TfrmMain::takeFilesFromLaterStart(const QStringList& paths) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (!paths.isEmpty())
+        addFilesFromOutside(paths);
+}
+
 void TfrmMain::FormCreate() {
     ui->PageControl->setCurrentIndex(kPageFiles);
     UpdateControlStates();
     awaitingFrame_ = StoredBounds{kOuterWidth, kOuterHeight, std::nullopt, std::nullopt};
     restoreSettings();
+    saveAfterChanges();
     recentQueries_ = new RecentQueriesMenu(ui->btnFavorites, historyPath_, ui->lblCannotWrite);
     connect(recentQueries_, &RecentQueriesMenu::chosen, this, &TfrmMain::putQueryBack);
 }
@@ -127,6 +142,9 @@ bool TfrmMain::event(QEvent* event) {
     const QEvent::Type type = event->type();
     if (awaitingFrame_ && isVisible() && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
         frameArrived();
+    else if (sessionSave_ != nullptr && isVisible() &&
+             (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange))
+        sessionSave_->start();
     return handled;
 }
 
@@ -170,7 +188,25 @@ void TfrmMain::restoreSettings() {
     columns_->setColumns(settings->columns);
 }
 
-void TfrmMain::saveSettings() {
+void TfrmMain::saveAfterChanges() {
+    sessionSave_ = new QTimer(this);
+    sessionSave_->setSingleShot(true);
+    sessionSave_->setInterval(kSessionSaveDelayMs);
+    connect(sessionSave_, &QTimer::timeout, this, [this] { saveSettings(false); });
+    // The timer receives the changes, so none reaches it once it is gone with the window.
+    const auto restart = qOverload<>(&QTimer::start);
+    for (const QAbstractItemModel* model : {ui->lvFiles->model(), ui->lvColumns->model()}) {
+        connect(model, &QAbstractItemModel::dataChanged, sessionSave_, restart); // check marks, edited columns
+        connect(model, &QAbstractItemModel::rowsInserted, sessionSave_, restart);
+        connect(model, &QAbstractItemModel::rowsRemoved, sessionSave_, restart);
+        connect(model, &QAbstractItemModel::rowsMoved, sessionSave_, restart);
+        connect(model, &QAbstractItemModel::modelReset, sessionSave_, restart);
+    }
+    connect(ui->memXPath, &QPlainTextEdit::textChanged, sessionSave_, restart);
+    connect(ui->Splitter1, &QSplitter::splitterMoved, sessionSave_, restart);
+}
+
+void TfrmMain::saveSettings(bool tellEveryFailure) {
     Settings settings;
     settings.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     const QRect bounds = frameGeometry();
@@ -183,16 +219,23 @@ void TfrmMain::saveSettings() {
     settings.xPath = ui->memXPath->toPlainText().toStdString();
     settings.lastDir = fileList_->lastDir().toStdString();
     settings.columns = columns_->columns();
-    if (const Status written = WriteSettings(settingsPath_, settings); !written)
-        ui::MessageBoxes::showError(this,
-                                    ui->lblCannotWrite->text().arg(ui::ShownName(settingsPath_),
-                                                                   QString::fromStdString(written.error().message)));
+    const Status written = WriteSettings(settingsPath_, settings);
+    if (written) {
+        saveFailureTold_ = false;
+        return;
+    }
+    if (saveFailureTold_ && !tellEveryFailure)
+        return;
+    saveFailureTold_ = true;
+    ui::MessageBoxes::showError(this, ui->lblCannotWrite->text().arg(ui::ShownName(settingsPath_),
+                                                                     QString::fromStdString(written.error().message)));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // The program ends here: its files are written while the windows still run; a failure is told
     // but never keeps the program open.
-    saveSettings();
+    sessionSave_->stop();
+    saveSettings(true);
     if (favorites_ != nullptr)
         favorites_->save();
     QMainWindow::closeEvent(event);

@@ -14,6 +14,7 @@
 #include <string>
 
 class QMenu;
+class QTimer;
 
 namespace Ui {
 class TfrmMain;
@@ -46,6 +47,9 @@ public:
 
     // Adds files (or the XML files in folders) handed over by the command line, as the add action would.
     void addFilesFromOutside(const QStringList& paths);
+    // Files a later start of the program handed over: added as from the command line, and the
+    // window comes to the front.
+    void takeFilesFromLaterStart(const QStringList& paths);
 
     // Re-evaluates which actions are enabled and which controls are shown, from the current state.
     void UpdateControlStates();
@@ -73,7 +77,12 @@ private:
     void handleWindowKey(int key);
 
     void restoreSettings();
-    void saveSettings();
+    // Writes the settings; a failure is told, but while the session saves itself only once until a
+    // write succeeds again.
+    void saveSettings(bool tellEveryFailure);
+    // Saves the session a moment after each change a restart should keep, so that a hang or a kill
+    // loses nothing.
+    void saveAfterChanges();
     // The frame the window manager drew around the window; none until it is known.
     FrameMargins frame() const;
     // The minimum size is an outer one: the client's follows the frame.
@@ -117,6 +126,9 @@ private:
     // The outer bounds to give the window once the window manager has framed it (it tells the
     // frame only after the window is shown); no place: where the window manager put it.
     std::optional<StoredBounds> awaitingFrame_;
+    // Restarted by every change: the session is written once the changes pause.
+    QTimer* sessionSave_ = nullptr;
+    bool saveFailureTold_ = false;
 };
 
 } // namespace quintarel

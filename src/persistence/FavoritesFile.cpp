@@ -54,6 +54,13 @@ Status WriteFavorites(const std::filesystem::path& path, const std::vector<Favor
     return WriteQueryList(path, "Favorites", queries);
 }
 
+ListFileUpdate<FavoriteQuery> UpdateFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& held,
+                                              const std::function<void(std::vector<FavoriteQuery>&)>& change) {
+    return UpdateListFile(
+        held, [&] { return ReadFavorites(path); },
+        [&](const std::vector<FavoriteQuery>& queries) { return WriteFavorites(path, queries); }, change);
+}
+
 Status WriteQueryList(const std::filesystem::path& path, std::string_view root,
                       const std::vector<FavoriteQuery>& queries) {
     xml::Document document;

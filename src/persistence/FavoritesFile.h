@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/Expected.h"
+#include "persistence/ListFileUpdate.h"
 #include "query/Query.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@ struct FavoriteQuery {
     std::string name;
     std::string xPath;
     std::string columns;
+    bool operator==(const FavoriteQuery&) const = default;
 };
 
 // "<Columns><Column><Name>…</Name><xPath>…</xPath></Column>…</Columns>", each text escaped as
@@ -29,6 +32,10 @@ Expected<std::vector<FavoriteQuery>> ReadFavorites(const std::filesystem::path& 
 
 // Writes Favorites/Queries/Query (Name, xPath, Columns) with WriteFileAtomically; the error says why not.
 Status WriteFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& queries);
+// Re-reads the file, applies `change` and writes the result (UpdateListFile): what another window
+// added meanwhile stays.
+ListFileUpdate<FavoriteQuery> UpdateFavorites(const std::filesystem::path& path, const std::vector<FavoriteQuery>& held,
+                                              const std::function<void(std::vector<FavoriteQuery>&)>& change);
 // The same list under another root element, for the program's other lists of queries.
 Status WriteQueryList(const std::filesystem::path& path, std::string_view root,
                       const std::vector<FavoriteQuery>& queries);

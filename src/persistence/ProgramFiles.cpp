@@ -1,7 +1,10 @@
 #include "persistence/ProgramFiles.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -31,6 +34,18 @@ bool IsInstalled(const ProgramPlace& place) {
     if (SameFolder(place.executableFolder, place.buildFolder) || place.settingsBesideExecutable)
         return false;
     return place.installedDataFolderExists;
+}
+
+// FNV-1a: the same name for the same folder in every build, unlike std::hash.
+std::string HashText(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const unsigned char byte : text) {
+        hash ^= byte;
+        hash *= 1099511628211ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
 }
 
 std::optional<std::string> Variable(const char* name) {
@@ -77,6 +92,13 @@ ProgramFiles LocateProgramFiles(const ProgramPlace& place) {
             place.installedDataFolder / "translations"};
 }
 
+fs::path InstanceSocketPath(const ProgramPlace& place, const ProgramFiles& files) {
+    const auto runtime = AbsoluteFolder(place.runtimeDir);
+    const fs::path folder =
+        runtime ? *runtime / "quintarel" : fs::path("/tmp") / ("quintarel-" + std::to_string(place.userId));
+    return folder / ("instance-" + HashText(files.settings.parent_path().lexically_normal().string()));
+}
+
 ProgramPlace ProgramPlaceOf(const fs::path& executableFolder) {
     std::error_code error;
     ProgramPlace place;
@@ -86,6 +108,7 @@ ProgramPlace ProgramPlaceOf(const fs::path& executableFolder) {
     place.installedDataFolder = (executableFolder / QUINTAREL_DATA_FROM_BIN).lexically_normal();
     place.installedDataFolderExists = fs::is_directory(place.installedDataFolder, error);
     place.processId = static_cast<long>(getpid());
+    place.userId = static_cast<long>(getuid());
     place.home = Variable("HOME");
     place.configHome = Variable("XDG_CONFIG_HOME");
     place.cacheHome = Variable("XDG_CACHE_HOME");

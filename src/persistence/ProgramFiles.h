@@ -35,6 +35,7 @@ struct ProgramPlace {
     std::filesystem::path installedDataFolder;
     std::optional<std::string> home, configHome, cacheHome, runtimeDir; // HOME, XDG_* as set
     long processId = 0;
+    long userId = 0;
 };
 
 // A copy in its build folder, or with a Settings.xml beside it, or anywhere outside an install
@@ -42,6 +43,11 @@ struct ProgramPlace {
 // the strings from its data folder last and never writes beside itself; its scratch file carries
 // the process id, so two copies running at once never read each other's clipboard.
 ProgramFiles LocateProgramFiles(const ProgramPlace& place);
+
+// The socket of the running window, through which a later start hands its files over: one per user
+// and per settings folder (two copies with files of their own both run), in the runtime folder, or
+// else in "/tmp/quintarel-<user id>", which its user must hold privately.
+std::filesystem::path InstanceSocketPath(const ProgramPlace& place, const ProgramFiles& files);
 
 // The place of the running executable, with the environment of the process.
 ProgramPlace ProgramPlaceOf(const std::filesystem::path& executableFolder);

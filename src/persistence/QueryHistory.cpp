@@ -24,6 +24,13 @@ Expected<std::vector<RecentQuery>> ReadQueryHistory(const std::filesystem::path&
     return history;
 }
 
+ListFileUpdate<RecentQuery> UpdateQueryHistory(const std::filesystem::path& path, const std::vector<RecentQuery>& held,
+                                               const std::function<void(std::vector<RecentQuery>&)>& change) {
+    return UpdateListFile(
+        held, [&] { return ReadQueryHistory(path); },
+        [&](const std::vector<RecentQuery>& history) { return WriteQueryHistory(path, history); }, change);
+}
+
 Status WriteQueryHistory(const std::filesystem::path& path, const std::vector<RecentQuery>& history) {
     std::vector<FavoriteQuery> queries;
     for (const RecentQuery& query : history)

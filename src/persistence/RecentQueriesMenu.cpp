@@ -1,6 +1,7 @@
 #include "persistence/RecentQueriesMenu.h"
 
 #include "persistence/FavoritesFile.h"
+#include "persistence/ListFileUpdateFailures.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShownName.h"
 
@@ -54,8 +55,7 @@ bool RecentQueriesMenu::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RecentQueriesMenu::remember(const std::string& xPath, const std::string& columnsFragment) {
-    RememberQuery(queries_, {xPath, columnsFragment});
-    write();
+    update([&](std::vector<RecentQuery>& history) { RememberQuery(history, {xPath, columnsFragment}); });
 }
 
 void RecentQueriesMenu::fillMenu() {
@@ -71,15 +71,13 @@ void RecentQueriesMenu::fillMenu() {
 }
 
 void RecentQueriesMenu::clear() {
-    queries_.clear();
-    write();
+    update([](std::vector<RecentQuery>& history) { history.clear(); });
 }
 
-void RecentQueriesMenu::write() {
-    if (const Status written = WriteQueryHistory(file_, queries_); !written)
-        ui::MessageBoxes::showError(
-            button_->window(),
-            cannotWrite_->text().arg(ui::ShownName(file_), QString::fromStdString(written.error().message)));
+void RecentQueriesMenu::update(const std::function<void(std::vector<RecentQuery>&)>& change) {
+    ListFileUpdate<RecentQuery> updated = UpdateQueryHistory(file_, queries_, change);
+    queries_ = std::move(updated.list);
+    TellListFileUpdateFailures(button_->window(), file_, cannotWrite_->text(), updated.readError, updated.writeError);
 }
 
 } // namespace quintarel

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@ class QToolButton;
 
 namespace quintarel {
 
-// The recent queries behind a button's drop-down: read when it is created, written whenever they
-// change, so that the file always holds the whole list. The menu's own command is the action
-// AClearRecentQueries, a component of the button's window.
+// The recent queries behind a button's drop-down: read when it is created; every change is made to
+// the file as it is then (another window may have run queries too) and the list taken from it. The
+// menu's own command is the action AClearRecentQueries, a component of the button's window.
 class RecentQueriesMenu : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ signals:
 private:
     void fillMenu();
     void clear();
-    void write();
+    void update(const std::function<void(std::vector<RecentQuery>&)>& change);
 
     QToolButton* button_;
     QMenu* menu_;

@@ -1,5 +1,6 @@
 #include "persistence/UFavorites.h"
 
+#include "persistence/ListFileUpdateFailures.h"
 #include "ui/DialogPlace.h"
 #include "ui/EnterPressesButton.h"
 #include "ui/ExpressionFont.h"
@@ -9,6 +10,9 @@
 #include "ui_UFavorites.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
+#include <optional>
 
 namespace quintarel {
 
@@ -42,10 +46,31 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
 TfrmFavorites::~TfrmFavorites() = default;
 
 void TfrmFavorites::save() {
-    if (const Status written = WriteFavorites(file_, queries_); !written)
-        ui::MessageBoxes::showError(
-            parentWidget(),
-            ui->lblCannotWrite->text().arg(ui::ShownName(file_), QString::fromStdString(written.error().message)));
+    update([](std::vector<FavoriteQuery>&) {});
+}
+
+void TfrmFavorites::update(const std::function<void(std::vector<FavoriteQuery>&)>& change) {
+    const ListFileUpdate<FavoriteQuery> updated = UpdateFavorites(file_, queries_, change);
+    showList(updated.list);
+    TellListFileUpdateFailures(parentWidget(), file_, ui->lblCannotWrite->text(), updated.readError,
+                               updated.writeError);
+}
+
+void TfrmFavorites::showList(const std::vector<FavoriteQuery>& queries) {
+    const int selected = selectedIndex();
+    const std::optional<FavoriteQuery> kept =
+        selected >= 0 ? std::optional(queries_[static_cast<std::size_t>(selected)]) : std::nullopt;
+    {
+        const QSignalBlocker quiet(ui->lvQueries); // the details follow once, below
+        ui->lvQueries->clear();
+        queries_.clear();
+        for (const FavoriteQuery& query : queries)
+            appendRow(query);
+        const auto found = kept ? std::find(queries_.begin(), queries_.end(), *kept) : queries_.end();
+        if (found != queries_.end())
+            ui->lvQueries->setCurrentItem(ui->lvQueries->topLevelItem(static_cast<int>(found - queries_.begin())));
+    }
+    showDetails();
 }
 
 void TfrmFavorites::appendRow(const FavoriteQuery& query) {
@@ -54,14 +79,18 @@ void TfrmFavorites::appendRow(const FavoriteQuery& query) {
 }
 
 int TfrmFavorites::AddFavorite(const std::string& name, const std::string& xPath, const std::string& columnsFragment) {
-    std::vector<std::string> names;
-    for (const FavoriteQuery& query : queries_)
-        names.push_back(query.name);
-    appendRow({UniqueFavoriteName(names, name), xPath, columnsFragment});
+    FavoriteQuery added;
+    update([&](std::vector<FavoriteQuery>& queries) {
+        std::vector<std::string> names;
+        for (const FavoriteQuery& query : queries)
+            names.push_back(query.name);
+        added = {UniqueFavoriteName(names, name), xPath, columnsFragment};
+        queries.push_back(added);
+    });
+    const int row = static_cast<int>(std::find(queries_.begin(), queries_.end(), added) - queries_.begin());
     // The new entry is the one the user is after: selected, its details shown, Select and Delete ready.
-    ui->lvQueries->setCurrentItem(ui->lvQueries->topLevelItem(ui->lvQueries->topLevelItemCount() - 1));
-    save();
-    return static_cast<int>(queries_.size()) - 1;
+    ui->lvQueries->setCurrentItem(ui->lvQueries->topLevelItem(row));
+    return row;
 }
 
 int TfrmFavorites::selectedIndex() const {
@@ -104,22 +133,18 @@ void TfrmFavorites::btnDeleteClick() {
     const int index = selectedIndex();
     if (index < 0)
         return;
-    const QString name = QString::fromStdString(queries_[static_cast<std::size_t>(index)].name);
+    const FavoriteQuery chosen = queries_[static_cast<std::size_t>(index)];
+    const QString name = QString::fromStdString(chosen.name);
     const auto answer = ui::MessageBoxes::ask(this, QMessageBox::Question, ui->lblDeleting->text(),
                                               ui->lblWouldYouLikeToDelete->text().replace("%s", name),
                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
         return;
-    queries_.erase(queries_.begin() + index);
-    delete ui->lvQueries->takeTopLevelItem(index);
-    renumber();
-    showDetails();
-    save();
-}
-
-void TfrmFavorites::renumber() {
-    for (int i = 0; i < ui->lvQueries->topLevelItemCount(); ++i)
-        ui->lvQueries->topLevelItem(i)->setText(0, QString::number(i + 1));
+    ui->lvQueries->clearSelection();
+    update([&](std::vector<FavoriteQuery>& queries) {
+        if (const auto found = std::find(queries.begin(), queries.end(), chosen); found != queries.end())
+            queries.erase(found);
+    });
 }
 
 void TfrmFavorites::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -13,15 +14,16 @@ class TfrmFavorites;
 
 namespace quintarel {
 
-// The saved queries: read from Favorites.xml when the window is created, held while the program
-// runs, and written back whenever they change and when the program ends (save()).
+// The saved queries: read from Favorites.xml when the window is created. Every change is made to the
+// file as it is then (another window may have changed it too), and the list shows what it holds.
 class TfrmFavorites : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmFavorites(std::filesystem::path favoritesFile, QWidget* parent = nullptr);
     ~TfrmFavorites() override;
 
-    // Writes the list to the favorites file; a failure is told in the standard error box.
+    // Writes the favorites file as it stands (creating it when missing) and shows what it holds; a
+    // failure is told in the standard error box.
     void save();
     // Appends a query under a name made unique among the present ones; returns its 0-based index.
     int AddFavorite(const std::string& name, const std::string& xPath, const std::string& columnsFragment);
@@ -39,7 +41,10 @@ private:
     void showDetails();
     void btnDeleteClick();
     void appendRow(const FavoriteQuery& query);
-    void renumber();
+    // Applies one change to the favorites file and shows the list it then holds.
+    void update(const std::function<void(std::vector<FavoriteQuery>&)>& change);
+    // Shows these favorites in place of the present ones; the selected one stays selected if it is there.
+    void showList(const std::vector<FavoriteQuery>& queries);
     int selectedIndex() const;
 
     std::unique_ptr<Ui::TfrmFavorites> ui;

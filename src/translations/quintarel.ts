@@ -181,6 +181,10 @@
         <source>SQLite databases (*.sqlite)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>SQLite database (*.sqlite)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmFavorites</name>
@@ -323,10 +327,6 @@ and, or, not()</source>
     </message>
     <message>
         <source>xPath is case sensitive</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>color: maroon;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -477,6 +477,14 @@ and, or, not()</source>
         <source>Export ...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Reading: %p%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evaluating rows: %p%</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmResult</name>
@@ -556,6 +564,13 @@ and, or, not()</source>
     <name>quintarel::RecentQueriesMenu</name>
     <message>
         <source>Clear recent queries</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quintarel::TfrmExport</name>
+    <message>
+        <source>Result</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,12 +1,14 @@
 #include "ui/MessageBoxes.h"
 
-#include <QApplication>
-
 namespace quintarel::ui {
 namespace {
 
 std::optional<QMessageBox::StandardButton> nextAnswer;
 std::optional<MessageBoxes::Shown> lastShown;
+
+// The name the desktop shows for the program, as its desktop entry says; the process name
+// ("quintarel") is no title.
+const char* const kDisplayName = "Quintarel";
 
 } // namespace
 
@@ -22,11 +24,11 @@ QMessageBox::StandardButton MessageBoxes::ask(QWidget* parent, QMessageBox::Icon
 }
 
 void MessageBoxes::showError(QWidget* parent, const QString& text) {
-    ask(parent, QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, QMessageBox::Ok);
+    ask(parent, QMessageBox::Critical, kDisplayName, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MessageBoxes::showWarning(QWidget* parent, const QString& text) {
-    ask(parent, QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, QMessageBox::Ok);
+    ask(parent, QMessageBox::Warning, kDisplayName, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MessageBoxes::setNextAnswer(QMessageBox::StandardButton answer) {

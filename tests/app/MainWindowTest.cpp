@@ -291,6 +291,7 @@ private slots:
         auto shown = MessageBoxes::takeLastShown();
         QVERIFY(shown);
         QCOMPARE(shown->icon, QMessageBox::Critical);
+        QCOMPARE(shown->title, QString("Quintarel"));
         QCOMPARE(shown->text, QString("Row expression: Invalid expression at character 5 of the expression \"//i[\"."));
         QVERIFY(!resultShown);
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//i["));

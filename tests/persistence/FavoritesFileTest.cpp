@@ -76,5 +76,38 @@ TEST(FavoritesFileTest, NamesAreMadeUnique) {
     EXPECT_EQ(UniqueFavoriteName({"a"}, " a"), " a");
 }
 
+TEST(FavoritesFileTest, AnUpdateChangesWhatTheFileHoldsNow) {
+    test::TempDir folder;
+    const auto path = folder.path() / "Favorites.xml";
+    const std::vector<FavoriteQuery> held = {{"Held", "//h", ""}};
+    const auto addB = [](std::vector<FavoriteQuery>& queries) { queries.push_back({"B", "//b", ""}); };
+    const auto names = [](const std::vector<FavoriteQuery>& queries) {
+        std::vector<std::string> all;
+        for (const FavoriteQuery& query : queries)
+            all.push_back(query.name);
+        return all;
+    };
+
+    // Another window wrote A since this one read the file: A stays.
+    ASSERT_TRUE(WriteFavorites(path, {{"A", "//a", ""}}));
+    auto updated = UpdateFavorites(path, held, addB);
+    EXPECT_FALSE(updated.readError);
+    EXPECT_FALSE(updated.writeError);
+    EXPECT_EQ(names(updated.list), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(names(ReadFavorites(path).value()), (std::vector<std::string>{"A", "B"}));
+
+    // A file that does not read is set aside, and the change goes to the window's own list.
+    folder.write("Favorites.xml", "<Favorites><Queries>");
+    updated = UpdateFavorites(path, held, addB);
+    ASSERT_TRUE(updated.readError);
+    EXPECT_EQ(names(updated.list), (std::vector<std::string>{"Held", "B"}));
+    EXPECT_EQ(names(ReadFavorites(path).value()), (std::vector<std::string>{"Held", "B"}));
+
+    // A write that fails says so and leaves the list as it would have been.
+    updated = UpdateFavorites(folder.path() / "no folder" / "Favorites.xml", held, addB);
+    EXPECT_TRUE(updated.writeError);
+    EXPECT_EQ(names(updated.list), (std::vector<std::string>{"B"}));
+}
+
 } // namespace
 } // namespace quintarel

@@ -115,6 +115,40 @@ private slots:
         QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString::fromUtf8("//i\n  [. = '\xC3\xA9']"));
     }
 
+    void theSessionIsSavedAsItChangesNotOnlyAtClose() {
+        const auto stored = [this] {
+            return quintarel::ReadSettings(settingsFile()).value().value_or(quintarel::Settings());
+        };
+        // The window's placement at start is saved first; each change after it brings its own save.
+        QTRY_VERIFY(std::filesystem::exists(settingsFile()));
+        std::filesystem::remove(settingsFile());
+        auto* editor = find<QPlainTextEdit>("memXPath");
+        find<QTabWidget>("PageControl")->setCurrentIndex(1);
+        editor->setFocus();
+        QTest::keyClicks(editor, "//r");
+        QTRY_COMPARE(stored().xPath, std::string("//r"));
+
+        find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"Name", "@n"}));
+        QTRY_COMPARE(stored().columns.size(), std::size_t(1));
+        find<QTreeWidget>("lvColumns")->topLevelItem(0)->setText(1, "@id");
+        QTRY_COMPARE(stored().columns.at(0).xpath, std::string("@id"));
+
+        main()->addFilesFromOutside({QString::fromStdString(folder_->write("one.xml", "<r/>").string())});
+        QTRY_COMPARE(stored().files.size(), std::size_t(1));
+        find<QTreeWidget>("lvFiles")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        QTRY_VERIFY(!stored().files.at(0).checked);
+
+        main()->resize(main()->width() + 40, main()->height());
+        QTRY_COMPARE(stored().width, main()->frameGeometry().width());
+
+        // A kill: the windows go without closing, and the next start finds the session as it was.
+        windows_.reset();
+        openWindows();
+        QCOMPARE(find<QPlainTextEdit>("memXPath")->toPlainText(), QString("//r"));
+        QCOMPARE(texts(find<QTreeWidget>("lvColumns"), 1), QStringList({"@id"}));
+        QCOMPARE(find<QTreeWidget>("lvFiles")->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    }
+
     void outerBoundsComeBackExactlyAtEveryStart() {
         for (int start = 0; start < 3; ++start) {
             QCOMPARE(main()->frameGeometry().size(), QSize(800, 600)); // the design size, frame included

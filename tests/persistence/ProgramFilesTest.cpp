@@ -85,5 +85,33 @@ TEST(ProgramFilesTest, PortableCopiesKeepTheirFilesBesideTheExecutableAndInstall
     }
 }
 
+TEST(ProgramFilesTest, OneInstanceSocketPerUserAndSettingsFolder) {
+    ProgramPlace installed = WithXdg(Place("/usr/bin", false, true), "", "", "/run/user/7");
+    installed.userId = 7;
+    const auto socket = [](ProgramPlace place) { return InstanceSocketPath(place, LocateProgramFiles(place)); };
+    const std::filesystem::path first = socket(installed);
+    EXPECT_EQ(first.parent_path(), "/run/user/7/quintarel");
+    EXPECT_TRUE(first.filename().string().starts_with("instance-")) << first;
+
+    ProgramPlace laterProcess = installed;
+    laterProcess.processId = 43;
+    EXPECT_EQ(socket(laterProcess), first);
+
+    ProgramPlace otherConfig = installed;
+    otherConfig.configHome = "/x/conf";
+    EXPECT_NE(socket(otherConfig), first);
+    ProgramPlace portable = WithXdg(Place("/opt/q", false, false), "", "", "/run/user/7");
+    EXPECT_NE(socket(portable), first);
+    EXPECT_EQ(socket(portable).parent_path(), first.parent_path());
+    portable.executableFolder = "/opt/q/";
+    EXPECT_EQ(socket(portable).filename(),
+              socket(WithXdg(Place("/opt/q", false, false), "", "", "/run/user/7")).filename());
+
+    ProgramPlace noRuntime = installed;
+    noRuntime.runtimeDir = "relative/run";
+    EXPECT_EQ(socket(noRuntime).parent_path(), "/tmp/quintarel-7");
+    EXPECT_EQ(socket(noRuntime).filename(), first.filename());
+}
+
 } // namespace
 } // namespace quintarel
