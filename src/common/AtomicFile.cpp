@@ -11,7 +11,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <random>
 #include <streambuf>
 #include <string>
 #include <sys/sendfile.h>
@@ -171,18 +170,6 @@ Expected<Destination> Resolve(const std::filesystem::path& target) {
     }
 }
 
-// A new file beside `path` that no one else has opened, with `mode` (less the umask).
-int CreateTemporarySibling(const std::filesystem::path& path, mode_t mode, std::filesystem::path& temporary) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    for (;;) {
-        temporary = path;
-        temporary += ".tmp-" + std::to_string(random() % 1000000000ULL);
-        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0 || errno != EEXIST)
-            return descriptor;
-    }
-}
-
 // Copies what is left of `from` to `to`.
 Status CopyRest(int from, int to) {
     for (;;) {
@@ -246,10 +233,11 @@ void KeepOwnerAndMode(int descriptor, const struct stat& file) {
 
 Status Replace(const Destination& destination, const std::function<void(std::ostream&)>& write) {
     std::filesystem::path temporary;
-    const int descriptor = CreateTemporarySibling(destination.path, destination.file ? 0600 : 0666, temporary);
+    MarkedForRemoval mark;
+    const int descriptor =
+        CreateMarkedFile(destination.path.string() + ".tmp-", destination.file ? 0600 : 0666, temporary, mark);
     if (descriptor < 0)
         return errno == EACCES && destination.file ? WriteInPlace(destination.path, write) : SystemError(errno);
-    const MarkedForRemoval mark(temporary);
     if (destination.file)
         KeepOwnerAndMode(descriptor, *destination.file);
     Status written = WriteAndSync(descriptor, write);

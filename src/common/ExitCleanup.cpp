@@ -2,11 +2,15 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <random>
 #include <unistd.h>
 #include <utility>
 
@@ -86,6 +90,25 @@ void RemoveMarkedFilesOnEndingSignals() {
         removal.sa_flags = SA_RESETHAND;
         sigemptyset(&removal.sa_mask);
         ::sigaction(signal, &removal, nullptr);
+    }
+}
+
+int CreateMarkedFile(const std::string& stem, mode_t mode, std::filesystem::path& made, MarkedForRemoval& mark) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (;;) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        made = stem + suffix;
+        mark = MarkedForRemoval(made);
+        const int descriptor = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (descriptor >= 0)
+            return descriptor;
+        const int error = errno;
+        mark = MarkedForRemoval();
+        if (error != EEXIST) {
+            errno = error;
+            return -1;
+        }
     }
 }
 

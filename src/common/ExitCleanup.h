@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <sys/types.h>
 
 namespace quintarel {
 
@@ -10,6 +12,7 @@ namespace quintarel {
 // at once: more go unmarked.
 class MarkedForRemoval {
 public:
+    MarkedForRemoval() = default; // marks nothing
     explicit MarkedForRemoval(const std::filesystem::path& path);
     ~MarkedForRemoval();
     MarkedForRemoval(MarkedForRemoval&& other) noexcept;
@@ -18,8 +21,15 @@ public:
     MarkedForRemoval& operator=(const MarkedForRemoval&) = delete;
 
 private:
-    int slot_;
+    int slot_ = -1;
 };
+
+// Creates a new file named `stem` and a random suffix, open for writing with `mode`, and marks it
+// before it exists, so that no ending signal, on whichever thread it lands, can leave it behind
+// (the suffix's 64 random bits make a name already taken, and so marked for a moment, a
+// theoretical case). The descriptor, with the file's path in `made` and its mark in `mark`; or -1
+// with errno set and nothing marked.
+int CreateMarkedFile(const std::string& stem, mode_t mode, std::filesystem::path& made, MarkedForRemoval& mark);
 
 // Removes the marked files when SIGINT, SIGTERM or SIGHUP arrives, then lets the signal end the
 // process as it would have; a signal that is ignored stays ignored. Call once, at start.

@@ -16,13 +16,14 @@ Expected<TemporaryFile> TemporaryFile::Create(std::string_view prefix) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error)
         return Error::of(Error::Kind::Write, "no temporary folder: " + error.message());
-    std::string name = (folder / prefix).string() + "XXXXXX";
-    const int descriptor = ::mkstemp(name.data());
+    std::filesystem::path made;
+    MarkedForRemoval mark;
+    const int descriptor = CreateMarkedFile((folder / prefix).string(), 0600, made, mark);
     if (descriptor < 0)
         return Error::of(Error::Kind::Write, "cannot create a temporary file in " + EscapedName(folder.string()) +
                                                  ": " + std::strerror(errno));
     ::close(descriptor);
-    return TemporaryFile(std::move(name));
+    return TemporaryFile(std::move(made), std::move(mark));
 }
 
 TemporaryFile::~TemporaryFile() {

@@ -24,7 +24,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)), mark_(path_) {}
+    TemporaryFile(std::filesystem::path path, MarkedForRemoval mark) : path_(std::move(path)), mark_(std::move(mark)) {}
     void remove();
 
     std::filesystem::path path_;

@@ -94,7 +94,10 @@ ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sou
         if (control.cancel != nullptr && control.cancel->load())
             return detail::FailureFrom(capture, nullptr);
         // The reader words some faults at the end of a file differently: a load's verdict is the one told.
-        if (ParseStatus verdict = Document::CheckFile(path, decoding, control); !verdict)
+        // The check reads as the run does, but its bytes are not the run's progress.
+        ReadControl check;
+        check.options = control.options;
+        if (ParseStatus verdict = Document::CheckFile(path, decoding, check); !verdict)
             return verdict;
         return detail::FailureFrom(capture, nullptr);
     }

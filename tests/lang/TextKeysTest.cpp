@@ -185,14 +185,14 @@ private slots:
 
     void theFilesThatCannotBeWrittenAreToldWithTheirWindowsKeys() {
         applyKeyNames();
-        // A folder where a file is to be written is never replaced by it.
+        // A link into a folder that does not exist: nothing to read, and nowhere to write.
         const std::tuple<const char*, const char*, std::function<void()>> writes[] = {
             {"frmMain", "Settings.xml", [&] { main()->close(); }},
             {"frmFavorites", "Favorites.xml", [&] { windows_->frmFavorites->save(); }},
         };
         for (const auto& [window, file, write] : writes) {
             std::filesystem::remove(folder_->path() / file);
-            std::filesystem::create_directory(folder_->path() / file);
+            std::filesystem::create_symlink(folder_->path() / "missing" / file, folder_->path() / file);
             MessageBoxes::setNextAnswer(QMessageBox::Ok);
             write();
             auto told = MessageBoxes::takeLastShown();
