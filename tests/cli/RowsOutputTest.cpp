@@ -1,4 +1,5 @@
 #include "cli/RowsOutput.h"
+#include "SameBytes.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST(RowsOutputTest, WritesTheBytesOfTheWholeTable) {
                         ASSERT_EQ(report.skipped.size(), 1u);
                         rows.finish();
                         EXPECT_FALSE(rows.failure());
-                        EXPECT_EQ(out.str(), whole.str());
+                        EXPECT_TRUE(test::SameBytes(out.str(), whole.str()));
                     }
                 }
             }
