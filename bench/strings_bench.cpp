@@ -1,7 +1,7 @@
 // Times start-up's step that applies a strings file of 100,000 keys to the program's windows: the
 // reading must take time in proportion to the file, not to the square of its keys.
 #include "app/AppWindows.h"
-#include "query/XmlServices.h"
+#include "xml/XmlServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

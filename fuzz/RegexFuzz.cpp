@@ -1,6 +1,6 @@
 // A pattern from the input in XPath's dialect, its flags chosen by the first byte, compiled and
 // when accepted matched and used for a replacement over a short text.
-#include "query/Regex.h"
+#include "xpath/Regex.h"
 
 #include <cstddef>
 #include <cstdint>

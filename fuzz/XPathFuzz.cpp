@@ -1,7 +1,7 @@
 // An expression from the input, checked and compiled as a query's are, matched as a streaming row
 // pattern, and when accepted evaluated over a small document holding every kind of node.
-#include "query/XPath.h"
-#include "query/XmlStream.h"
+#include "xml/XPath.h"
+#include "xml/XmlStream.h"
 
 #include <cstddef>
 #include <cstdint>

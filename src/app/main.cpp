@@ -3,7 +3,7 @@
 #include "common/AllocatorTuning.h"
 #include "lang/Translations.h"
 #include "persistence/ProgramFiles.h"
-#include "query/XmlServices.h"
+#include "xml/XmlServices.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Expected.h"
-#include "query/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <filesystem>
 #include <optional>

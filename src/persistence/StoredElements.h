@@ -1,7 +1,7 @@
 #pragma once
 
 #include "query/Query.h"
-#include "query/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <optional>
 #include <string>

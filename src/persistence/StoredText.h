@@ -1,6 +1,6 @@
 #pragma once
 
-#include "query/XmlNode.h"
+#include "xml/XmlNode.h"
 
 #include <string>
 #include <string_view>

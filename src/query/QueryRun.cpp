@@ -1,7 +1,7 @@
 #include "query/QueryRun.h"
 
 #include "common/BackgroundTask.h"
-#include "query/ConcatenatedDocuments.h"
+#include "xml/ConcatenatedDocuments.h"
 #include "query/RowPredicates.h"
 
 #include <algorithm>

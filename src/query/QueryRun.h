@@ -4,9 +4,9 @@
 #include "query/Query.h"
 #include "query/ResultTable.h"
 #include "query/RowReceiver.h"
-#include "query/XPath.h"
-#include "query/XPathError.h"
-#include "query/XmlStream.h"
+#include "xml/XPath.h"
+#include "xpath/XPathError.h"
+#include "xml/XmlStream.h"
 
 #include <atomic>
 #include <cstddef>

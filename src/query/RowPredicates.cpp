@@ -1,7 +1,7 @@
 #include "query/RowPredicates.h"
 
 #include "common/Text.h"
-#include "query/XPathCheck.h"
+#include "xpath/XPathCheck.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "results/RowFilter.h"
 
-#include "query/CaseMapping.h"
+#include "xpath/CaseMapping.h"
 
 #include <algorithm>
 #include <atomic>

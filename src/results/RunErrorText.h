@@ -1,7 +1,7 @@
 #pragma once
 
 #include "query/Query.h"
-#include "query/XPathError.h"
+#include "xpath/XPathError.h"
 
 #include <string>
 

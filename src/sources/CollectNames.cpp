@@ -2,7 +2,7 @@
 
 #include "common/Text.h"
 
-#include "query/XmlScan.h"
+#include "xml/XmlScan.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "query/XmlDocument.h"
+#include "xml/XmlDocument.h"
 #include "sources/NameList.h"
 
 #include <atomic>

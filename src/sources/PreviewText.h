@@ -2,7 +2,7 @@
 
 #include "common/Expected.h"
 #include "common/ReadOnlyFile.h"
-#include "query/XmlDocument.h"
+#include "xml/XmlDocument.h"
 #include "sources/LineIndex.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "query/XmlDocument.h"
+#include "xml/XmlDocument.h"
 #include "ui/BackgroundTask.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "authoring/Completion.h"
 #include "authoring/FunctionList.h"
-#include "query/FunctionSignatures.h"
+#include "xpath/FunctionSignatures.h"
 
 #include <gtest/gtest.h>
 

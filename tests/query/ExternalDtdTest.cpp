@@ -1,6 +1,6 @@
 #include "query/QueryRun.h"
 #include "query/RunHelpers.h"
-#include "query/XmlScan.h"
+#include "xml/XmlScan.h"
 #include "sources/CollectNames.h"
 
 #include "TestFiles.h"

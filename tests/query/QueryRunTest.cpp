@@ -1,6 +1,6 @@
 #include "query/QueryRun.h"
 #include "query/RunHelpers.h"
-#include "query/XmlStream.h"
+#include "xml/XmlStream.h"
 
 #include <gtest/gtest.h>
 

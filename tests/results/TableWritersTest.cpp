@@ -1,7 +1,7 @@
 #include "results/TableWriters.h"
 
 #include "TestFiles.h"
-#include "query/XmlDocument.h"
+#include "xml/XmlDocument.h"
 #include "results/PlainDecimal.h"
 #include "results/ResultText.h"
 

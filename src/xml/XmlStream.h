@@ -1,0 +1,43 @@
+#pragma once
+
+#include "xml/XPath.h"
+#include "xml/XmlDocument.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct _xmlPattern;
+
+namespace quintarel::xml {
+
+// A row expression that a reader can match element by element as it goes: an absolute location
+// path of element name tests without predicates or prefixes ("//Item", "/Catalog/Items/Item").
+class RowPattern {
+public:
+    // Nothing when the expression is not of that form.
+    static std::optional<RowPattern> Compile(const std::string& expression);
+
+    _xmlPattern* raw() const { return pattern_.get(); }
+
+private:
+    struct Deleter {
+        void operator()(_xmlPattern* pattern) const;
+    };
+    std::shared_ptr<_xmlPattern> pattern_;
+};
+
+// Called for each row element with an evaluator over the reader's document; returns false to stop.
+using RowVisitor = std::function<bool(XPathEvaluator& evaluator, Node row)>;
+
+// Reads the file from start to end without keeping it: every element the pattern matches is
+// expanded with its subtree (default namespaces detached, as LoadDocument does) and handed to
+// `row` in document order, nested matches included; what was read is then let go, so memory stays
+// flat however big the file is. The nodes' document-uri() is `sourceName`. Fails with why the file
+// could not be read to its end.
+ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sourceName, Decoding decoding,
+                       const RowPattern& pattern, const RowVisitor& row, const ReadControl& control = {});
+
+} // namespace quintarel::xml
