@@ -1,7 +1,7 @@
 // Times the result window's filter on 1,000,000 rows of 5 columns: the first keystroke (which folds
 // the cells once) and the keystrokes after it, each until the grid is drawn again (medians).
 #include "Milliseconds.h"
-#include "results/UResult.h"
+#include "results/ResultWindow.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Times the result window on 1,000,000 rows of 5 columns: opening it after the run, a header-click
 // sort, "Delete duplicates", Ctrl+C of all rows; and the table's memory against its text.
 #include "Milliseconds.h"
-#include "results/UResult.h"
+#include "results/ResultWindow.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/AppWindows.h"
 
-#include "lang/ULang.h"
+#include "lang/StringsLoader.h"
 #include "ui/StyleSheetRefresh.h"
 
 namespace quintarel {

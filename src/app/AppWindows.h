@@ -1,12 +1,12 @@
 #pragma once
 
-#include "about/UAbout.h"
-#include "app/UMain.h"
-#include "authoring/UColumn.h"
+#include "about/AboutDialog.h"
+#include "app/MainWindow.h"
+#include "authoring/ColumnDialog.h"
+#include "persistence/FavoritesWindow.h"
 #include "persistence/ProgramFiles.h"
-#include "persistence/UFavorites.h"
-#include "results/UExport.h"
-#include "results/UResult.h"
+#include "results/ExportDialog.h"
+#include "results/ResultWindow.h"
 
 #include <memory>
 

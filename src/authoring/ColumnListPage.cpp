@@ -1,6 +1,6 @@
 #include "authoring/ColumnListPage.h"
 
-#include "authoring/UColumn.h"
+#include "authoring/ColumnDialog.h"
 #include "sources/NameList.h"
 #include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"

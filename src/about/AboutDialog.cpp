@@ -1,8 +1,8 @@
-#include "about/UAbout.h"
+#include "about/AboutDialog.h"
 
 #include "ui/EnterPressesButton.h"
 #include "ui/ExternalLinks.h"
-#include "ui_UAbout.h"
+#include "ui_AboutDialog.h"
 
 #include <QKeyEvent>
 #include <QUrl>

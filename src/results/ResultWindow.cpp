@@ -1,4 +1,4 @@
-#include "results/UResult.h"
+#include "results/ResultWindow.h"
 
 #include "results/ResultTableModel.h"
 #include "results/ResultText.h"
@@ -7,7 +7,7 @@
 #include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
-#include "ui_UResult.h"
+#include "ui_ResultWindow.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "authoring/UColumn.h"
+#include "authoring/ColumnDialog.h"
 
 #include "authoring/CompletionController.h"
 #include "ui/EnterPressesButton.h"
 #include "ui/ExpressionFont.h"
-#include "ui_UColumn.h"
+#include "ui_ColumnDialog.h"
 
 namespace quintarel {
 

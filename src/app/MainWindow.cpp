@@ -1,15 +1,15 @@
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 
-#include "about/UAbout.h"
+#include "about/AboutDialog.h"
 #include "authoring/ColumnListPage.h"
 #include "authoring/CompletionController.h"
 #include "authoring/FunctionPicker.h"
+#include "persistence/FavoritesWindow.h"
 #include "persistence/RecentQueriesMenu.h"
 #include "persistence/SettingsFile.h"
-#include "persistence/UFavorites.h"
+#include "results/ResultWindow.h"
 #include "results/RunErrorText.h"
 #include "results/RunWithProgress.h"
-#include "results/UResult.h"
 #include "sources/FileListPage.h"
 #include "sources/NameList.h"
 #include "sources/PreviewPane.h"
@@ -23,7 +23,7 @@
 #include "ui/ShownName.h"
 #include "ui/ThemeColours.h"
 #include "ui/WaitCursor.h"
-#include "ui_UMain.h"
+#include "ui_MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

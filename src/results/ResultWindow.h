@@ -2,7 +2,7 @@
 
 #include "query/QueryRun.h"
 #include "query/ResultTable.h"
-#include "results/UExport.h"
+#include "results/ExportDialog.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
-#include "results/UExport.h"
+#include "results/ExportDialog.h"
 
 #include "ui/DialogPlace.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShownName.h"
-#include "ui_UExport.h"
+#include "ui_ExportDialog.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "persistence/UFavorites.h"
+#include "persistence/FavoritesWindow.h"
 
 #include "persistence/ListFileUpdateFailures.h"
 #include "ui/DialogPlace.h"
@@ -7,7 +7,7 @@
 #include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShownName.h"
-#include "ui_UFavorites.h"
+#include "ui_FavoritesWindow.h"
 
 #include <QKeyEvent>
 
