@@ -40,7 +40,7 @@ quintarel::ResultTable MillionRows() {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    quintarel::TfrmResult window;
+    quintarel::ResultWindow window;
     window.resize(1000, 700);
     window.adopt(MillionRows(), {});
     window.show();

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         }
         out << "</t>";
     }
-    quintarel::TfrmResult window;
+    quintarel::ResultWindow window;
     window.resize(1000, 700);
     quintarel::Query query;
     query.rowExpression = "//r";

@@ -9,7 +9,7 @@
 
 namespace quintarel {
 
-TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmAbout>()) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::AboutDialog>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     QFont title = ui->Label1->font();
@@ -29,9 +29,9 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui::LetEnterPressFocusedButtons(this);
 }
 
-TfrmAbout::~TfrmAbout() = default;
+AboutDialog::~AboutDialog() = default;
 
-void TfrmAbout::keyPressEvent(QKeyEvent* event) {
+void AboutDialog::keyPressEvent(QKeyEvent* event) {
     // "Закрыть" is neither the default nor the cancel button: no key closes the box.
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();

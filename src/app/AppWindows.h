@@ -21,12 +21,12 @@ struct AppWindows {
     // Applies the strings file to the five windows that take texts (never the About box).
     void applyStringsFile(const std::filesystem::path& path);
 
-    std::unique_ptr<TfrmMain> frmMain;
-    std::unique_ptr<TfrmColumn> frmColumn;
-    std::unique_ptr<TfrmResult> frmResult;
-    std::unique_ptr<TfrmExport> frmExport;
-    std::unique_ptr<TfrmFavorites> frmFavorites;
-    std::unique_ptr<TfrmAbout> frmAbout;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<ColumnDialog> columnDialog;
+    std::unique_ptr<ResultWindow> resultWindow;
+    std::unique_ptr<ExportDialog> exportDialog;
+    std::unique_ptr<FavoritesWindow> favoritesWindow;
+    std::unique_ptr<AboutDialog> aboutDialog;
 };
 
 } // namespace quintarel

@@ -73,8 +73,8 @@ std::vector<Bounds> AvailableAreas() {
 
 } // namespace
 
-TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), programFolder_(files.folder),
+MainWindow::MainWindow(const ProgramFiles& files, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), programFolder_(files.folder),
       scratchFilePath_(files.scratch.string()), settingsPath_(files.settings), historyPath_(files.history) {
     LoadPictures();
     ui->setupUi(this);
@@ -87,18 +87,18 @@ TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
     routeWindowKeys();
 }
 
-TfrmMain::~TfrmMain() {
+MainWindow::~MainWindow() {
     disconnect(qApp, nullptr, this, nullptr);
     // The lists empty themselves while the window's child widgets go: nothing may reach it then.
     fileList_->disconnect(this);
     columns_->disconnect(this);
 }
 
-void TfrmMain::addFilesFromOutside(const QStringList& paths) {
+void MainWindow::addFilesFromOutside(const QStringList& paths) {
     fileList_->AddFromOutside(paths);
 }
 
-void TfrmMain::takeFilesFromLaterStart(const QStringList& paths) {
+void MainWindow::takeFilesFromLaterStart(const QStringList& paths) {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -107,27 +107,27 @@ void TfrmMain::takeFilesFromLaterStart(const QStringList& paths) {
         addFilesFromOutside(paths);
 }
 
-void TfrmMain::FormCreate() {
+void MainWindow::FormCreate() {
     ui->PageControl->setCurrentIndex(kPageFiles);
     UpdateControlStates();
     awaitingFrame_ = StoredBounds{kOuterWidth, kOuterHeight, std::nullopt, std::nullopt};
     restoreSettings();
     saveAfterChanges();
     recentQueries_ = new RecentQueriesMenu(ui->btnFavorites, historyPath_, ui->lblCannotWrite);
-    connect(recentQueries_, &RecentQueriesMenu::chosen, this, &TfrmMain::putQueryBack);
+    connect(recentQueries_, &RecentQueriesMenu::chosen, this, &MainWindow::putQueryBack);
 }
 
-FrameMargins TfrmMain::frame() const {
+FrameMargins MainWindow::frame() const {
     const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     return {margins.left(), margins.top(), margins.right(), margins.bottom()};
 }
 
-void TfrmMain::keepOuterMinimum(const FrameMargins& margins) {
+void MainWindow::keepOuterMinimum(const FrameMargins& margins) {
     setMinimumSize(std::max(1, kOuterMinimumWidth - margins.left - margins.right),
                    std::max(1, kOuterMinimumHeight - margins.top - margins.bottom));
 }
 
-WindowPlacement TfrmMain::placeOuter(const StoredBounds& bounds) {
+WindowPlacement MainWindow::placeOuter(const StoredBounds& bounds) {
     const FrameMargins margins = frame();
     const WindowPlacement placement =
         PlaceWindow(bounds, margins, AvailableAreas(), kOuterMinimumWidth, kOuterMinimumHeight);
@@ -137,7 +137,7 @@ WindowPlacement TfrmMain::placeOuter(const StoredBounds& bounds) {
     return placement;
 }
 
-bool TfrmMain::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
     const QEvent::Type type = event->type();
     if (awaitingFrame_ && isVisible() && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
@@ -148,7 +148,7 @@ bool TfrmMain::event(QEvent* event) {
     return handled;
 }
 
-void TfrmMain::frameArrived() {
+void MainWindow::frameArrived() {
     const FrameMargins margins = frame();
     if (margins.isNull())
         return; // not known yet, or no frame at all: then the bounds are right as they are
@@ -162,7 +162,7 @@ void TfrmMain::frameArrived() {
     placeOuter(bounds);
 }
 
-void TfrmMain::restoreSettings() {
+void MainWindow::restoreSettings() {
     const Expected<std::optional<Settings>> read = ReadSettings(settingsPath_);
     if (!read)
         ui::MessageBoxes::showWarning(this, QString::fromStdString(read.error().message));
@@ -188,7 +188,7 @@ void TfrmMain::restoreSettings() {
     columns_->setColumns(settings->columns);
 }
 
-void TfrmMain::saveAfterChanges() {
+void MainWindow::saveAfterChanges() {
     sessionSave_ = new QTimer(this);
     sessionSave_->setSingleShot(true);
     sessionSave_->setInterval(kSessionSaveDelayMs);
@@ -206,7 +206,7 @@ void TfrmMain::saveAfterChanges() {
     connect(ui->Splitter1, &QSplitter::splitterMoved, sessionSave_, restart);
 }
 
-void TfrmMain::saveSettings(bool tellEveryFailure) {
+void MainWindow::saveSettings(bool tellEveryFailure) {
     Settings settings;
     settings.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     const QRect bounds = frameGeometry();
@@ -231,7 +231,7 @@ void TfrmMain::saveSettings(bool tellEveryFailure) {
                                                                      QString::fromStdString(written.error().message)));
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // The program ends here: its files are written while the windows still run; a failure is told
     // but never keeps the program open.
     sessionSave_->stop();
@@ -241,7 +241,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::bindControls() {
+void MainWindow::bindControls() {
     ui->memXPath->setFont(ui::ExpressionFont());
     ui::ShowInThemeColour(ui->lblXPathCase, &ui::ThemeColours::caution);
     ui->imgPellucor->showPicture("logo");
@@ -277,7 +277,7 @@ void TfrmMain::bindControls() {
     ui->PageControl->setMinimumHeight(ui->PageControl->tabBar()->sizeHint().height());
 }
 
-void TfrmMain::buildPages() {
+void MainWindow::buildPages() {
     auto* previewView = new XmlPreview(ui->pnlPreviewArea);
     previewView->setObjectName("xmlPreview");
     ui->pnlPreviewArea->layout()->addWidget(previewView);
@@ -307,27 +307,28 @@ void TfrmMain::buildPages() {
         completion_->namesChanged();
         columns_->namesChanged();
     });
-    connect(columns_, &ColumnListPage::changed, this, &TfrmMain::UpdateControlStates);
-    connect(fileList_, &FileListPage::changed, this, &TfrmMain::UpdateControlStates);
+    connect(columns_, &ColumnListPage::changed, this, &MainWindow::UpdateControlStates);
+    connect(fileList_, &FileListPage::changed, this, &MainWindow::UpdateControlStates);
     connect(fileList_, &FileListPage::previewRequested, this,
             [this] { runGuarded([this] { preview_->ShowPreview(); }); });
 }
 
-void TfrmMain::setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites, TfrmAbout* about) {
+void MainWindow::setDialogs(ColumnDialog* column, ResultWindow* result, FavoritesWindow* favorites,
+                            AboutDialog* about) {
     columns_->setColumnWindow(column);
     result_ = result;
     favorites_ = favorites;
     about_ = about;
 }
 
-const NameList& TfrmMain::elementNames() const {
+const NameList& MainWindow::elementNames() const {
     return preview_->elementNames();
 }
-const NameList& TfrmMain::attributeNames() const {
+const NameList& MainWindow::attributeNames() const {
     return preview_->attributeNames();
 }
 
-void TfrmMain::buildPopupMenus() {
+void MainWindow::buildPopupMenus() {
     pupFiles_ = new QMenu(this);
     pupFiles_->setObjectName("pupFiles");
     pupFiles_->addActions({ui->AAddFile, ui->ADeleteFile});
@@ -346,7 +347,7 @@ void TfrmMain::buildPopupMenus() {
             [this](const QPoint& at) { pupColumns_->popup(ui->lvColumns->viewport()->mapToGlobal(at)); });
 }
 
-void TfrmMain::connectActions() {
+void MainWindow::connectActions() {
     connect(ui->AShowResult, &QAction::triggered, this, [this] { runGuarded([this] { AShowResultExecute(); }); });
     // The keys users try for running a query; the window holds the action so that they work on every page.
     ui->AShowResult->setShortcuts(
@@ -357,23 +358,23 @@ void TfrmMain::connectActions() {
     connect(ui->AAddToFavorites, &QAction::triggered, this,
             [this] { runGuarded([this] { AAddToFavoritesExecute(); }); });
     connect(ui->AShowFavorites, &QAction::triggered, this, [this] { runGuarded([this] { AShowFavoritesExecute(); }); });
-    connect(ui->lblDemo, &ui::LinkLabel::clicked, this, &TfrmMain::lblDemoClick);
+    connect(ui->lblDemo, &ui::LinkLabel::clicked, this, &MainWindow::lblDemoClick);
     ui->imgPellucor->installEventFilter(this);
-    connect(ui->ANext, &QAction::triggered, this, &TfrmMain::ANextExecute);
-    connect(ui->APrior, &QAction::triggered, this, &TfrmMain::APriorExecute);
-    connect(ui->AExit, &QAction::triggered, this, &TfrmMain::AExitExecute);
+    connect(ui->ANext, &QAction::triggered, this, &MainWindow::ANextExecute);
+    connect(ui->APrior, &QAction::triggered, this, &MainWindow::APriorExecute);
+    connect(ui->AExit, &QAction::triggered, this, &MainWindow::AExitExecute);
     // AExport has a caption and nothing to do.
 
-    connect(ui->PageControl, &QTabWidget::currentChanged, this, &TfrmMain::PageControlChange);
+    connect(ui->PageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControlChange);
 }
 
-void TfrmMain::UpdateControlStates() {
+void MainWindow::UpdateControlStates() {
     fileList_->updateControlStates();
     columns_->updateControlStates();
     ui->AShowResult->setEnabled(!columns_->columns().empty());
 }
 
-Query TfrmMain::currentQuery() const {
+Query MainWindow::currentQuery() const {
     Query query;
     query.rowExpression = ui->memXPath->toPlainText().replace("\n", "\r\n").toStdString();
     query.columns = columns_->columns();
@@ -383,13 +384,13 @@ Query TfrmMain::currentQuery() const {
     return query;
 }
 
-void TfrmMain::PageControlChange() {
+void MainWindow::PageControlChange() {
     UpdateControlStates();
     ui->tvFunctions->hide();
     ui->lbCodeCompletion->hide();
 }
 
-void TfrmMain::lblDemoClick() {
+void MainWindow::lblDemoClick() {
     // The demo player lies beside the program; without it nothing happens and nothing is said.
     const QString folder = QString::fromStdString(programFolder_.string());
     const QString player = QDir(folder).filePath("Fennimar.exe");
@@ -397,7 +398,7 @@ void TfrmMain::lblDemoClick() {
         ui::ExternalLinks::startDetached(player, {"Demo.rzf", "-pos", "C"}, folder);
 }
 
-void TfrmMain::routeWindowKeys() {
+void MainWindow::routeWindowKeys() {
     // The window itself takes the keys while none of its widgets has the focus. A widget is watched
     // from the moment it first takes the focus, so one made later is watched too; installing again
     // keeps this filter the first to see the key.
@@ -408,7 +409,7 @@ void TfrmMain::routeWindowKeys() {
     });
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->imgPellucor && event->type() == QEvent::MouseButtonRelease && about_ != nullptr) {
         about_->exec(); // imgPellucorClick
         return true;
@@ -432,7 +433,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::handleWindowKey(int key) {
+void MainWindow::handleWindowKey(int key) {
     QAction* action = nullptr;
     const int page = ui->PageControl->currentIndex();
     if (key == Qt::Key_Insert)
@@ -443,7 +444,7 @@ void TfrmMain::handleWindowKey(int key) {
         action->trigger(); // does nothing while the action is disabled
 }
 
-void TfrmMain::AShowResultExecute() {
+void MainWindow::AShowResultExecute() {
     if (result_ == nullptr)
         return;
     const Query query = currentQuery();
@@ -465,7 +466,7 @@ void TfrmMain::AShowResultExecute() {
     result_->exec();
 }
 
-void TfrmMain::AAddToFavoritesExecute() {
+void MainWindow::AAddToFavoritesExecute() {
     if (favorites_ == nullptr)
         return;
     const std::optional<QString> name =
@@ -476,7 +477,7 @@ void TfrmMain::AAddToFavoritesExecute() {
                             BuildColumnsFragment(currentQuery().columns));
 }
 
-void TfrmMain::AShowFavoritesExecute() {
+void MainWindow::AShowFavoritesExecute() {
     if (favorites_ == nullptr || favorites_->exec() != QDialog::Accepted)
         return;
     std::string xPath;
@@ -485,29 +486,29 @@ void TfrmMain::AShowFavoritesExecute() {
         putQueryBack(xPath, fragment);
 }
 
-void TfrmMain::putQueryBack(const std::string& xPath, const std::string& fragment) {
+void MainWindow::putQueryBack(const std::string& xPath, const std::string& fragment) {
     ui->memXPath->setPlainText(QString::fromStdString(xPath));
     columns_->setColumns(ReadColumnsFragment(fragment));
     UpdateControlStates();
 }
 
-void TfrmMain::ANextExecute() {
+void MainWindow::ANextExecute() {
     const int page = ui->PageControl->currentIndex();
     if (page + 1 < ui->PageControl->count())
         ui->PageControl->setCurrentIndex(page + 1);
 }
 
-void TfrmMain::APriorExecute() {
+void MainWindow::APriorExecute() {
     const int page = ui->PageControl->currentIndex();
     if (page > 0)
         ui->PageControl->setCurrentIndex(page - 1);
 }
 
-void TfrmMain::AExitExecute() {
+void MainWindow::AExitExecute() {
     close();
 }
 
-void TfrmMain::runGuarded(const std::function<void()>& action) {
+void MainWindow::runGuarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {

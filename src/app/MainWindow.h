@@ -17,7 +17,7 @@ class QMenu;
 class QTimer;
 
 namespace Ui {
-class TfrmMain;
+class MainWindow;
 }
 
 namespace quintarel {
@@ -28,22 +28,22 @@ class FileListPage;
 class FunctionPicker;
 class NameList;
 class PreviewPane;
-class TfrmAbout;
-class TfrmColumn;
-class TfrmFavorites;
-class TfrmResult;
+class AboutDialog;
+class ColumnDialog;
+class FavoritesWindow;
+class ResultWindow;
 class RecentQueriesMenu;
 
 // The main window: the source list, the row expression and the columns, their actions, enabling
 // rules and keys. It owns the working state; the result window shows what a run produced.
-class TfrmMain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(const ProgramFiles& files, QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(const ProgramFiles& files, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The dialogs this window opens, created after it.
-    void setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites, TfrmAbout* about);
+    void setDialogs(ColumnDialog* column, ResultWindow* result, FavoritesWindow* favorites, AboutDialog* about);
 
     // Adds files (or the XML files in folders) handed over by the command line, as the add action would.
     void addFilesFromOutside(const QStringList& paths);
@@ -104,10 +104,10 @@ private:
     // Runs a user action; any error that escapes it is shown in the standard error box.
     void runGuarded(const std::function<void()>& action);
 
-    std::unique_ptr<Ui::TfrmMain> ui;
-    TfrmResult* result_ = nullptr;
-    TfrmFavorites* favorites_ = nullptr;
-    TfrmAbout* about_ = nullptr;
+    std::unique_ptr<Ui::MainWindow> ui;
+    ResultWindow* result_ = nullptr;
+    FavoritesWindow* favorites_ = nullptr;
+    AboutDialog* about_ = nullptr;
     std::filesystem::path programFolder_;
     std::string scratchFilePath_;
     std::filesystem::path settingsPath_;

@@ -7,7 +7,7 @@
 
 namespace quintarel {
 
-TfrmColumn::TfrmColumn(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmColumn>()) {
+ColumnDialog::ColumnDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::ColumnDialog>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     ui->edtXPath->setFont(ui::ExpressionFont());
@@ -21,9 +21,9 @@ TfrmColumn::TfrmColumn(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     ui::LetEnterPressFocusedButtons(this);
 }
 
-TfrmColumn::~TfrmColumn() = default;
+ColumnDialog::~ColumnDialog() = default;
 
-void TfrmColumn::SetNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes) {
+void ColumnDialog::SetNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes) {
     if (elements != nullptr)
         elementNames_ = std::make_shared<const CompletionSource>(*elements);
     if (attributes != nullptr)
@@ -31,7 +31,7 @@ void TfrmColumn::SetNameLists(const std::vector<std::string>* elements, const st
     completion_->namesChanged();
 }
 
-int TfrmColumn::EditValues(QString& name, QString& xpath) {
+int ColumnDialog::EditValues(QString& name, QString& xpath) {
     ui->edtName->setText(name);
     ui->edtXPath->setText(xpath);
     const int result = exec();
@@ -40,12 +40,12 @@ int TfrmColumn::EditValues(QString& name, QString& xpath) {
     return result;
 }
 
-void TfrmColumn::showEvent(QShowEvent* event) {
+void ColumnDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ui->edtName->setFocus();
 }
 
-void TfrmColumn::done(int result) {
+void ColumnDialog::done(int result) {
     // A list left open would come back, stale, at the next opening.
     completion_->close();
     QDialog::done(result);

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace Ui {
-class TfrmColumn;
+class ColumnDialog;
 }
 
 namespace quintarel {
@@ -18,11 +18,11 @@ class CompletionController;
 
 // The dialog in which one result column is written: its name and its local XPath, with name
 // completion in the XPath edit.
-class TfrmColumn : public QDialog {
+class ColumnDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmColumn(QWidget* parent = nullptr);
-    ~TfrmColumn() override;
+    explicit ColumnDialog(QWidget* parent = nullptr);
+    ~ColumnDialog() override;
 
     // Copies of the names the completion offers; a list not given keeps the copy it has. While the
     // dialog is open its completion takes the new names at once.
@@ -36,7 +36,7 @@ protected:
     void done(int result) override;
 
 private:
-    std::unique_ptr<Ui::TfrmColumn> ui;
+    std::unique_ptr<Ui::ColumnDialog> ui;
     std::shared_ptr<const CompletionSource> elementNames_;
     std::shared_ptr<const CompletionSource> attributeNames_;
     CompletionController* completion_;

@@ -17,7 +17,7 @@ class QWidget;
 namespace quintarel {
 
 class NameList;
-class TfrmColumn;
+class ColumnDialog;
 
 struct ColumnListControls {
     QTreeWidget* list;
@@ -40,7 +40,7 @@ public:
     ColumnListPage(QWidget* window, const ColumnListControls& controls,
                    std::function<std::pair<const NameList*, const NameList*>()> names);
 
-    void setColumnWindow(TfrmColumn* dialog) { dialog_ = dialog; }
+    void setColumnWindow(ColumnDialog* dialog) { dialog_ = dialog; }
 
     // Appends a column; refuses (and returns none for) an empty name.
     QTreeWidgetItem* AppendColumn(const QString& name, const QString& xpath);
@@ -73,7 +73,7 @@ private:
     QWidget* window_;
     ColumnListControls controls_;
     std::function<std::pair<const NameList*, const NameList*>()> names_;
-    TfrmColumn* dialog_ = nullptr;
+    ColumnDialog* dialog_ = nullptr;
 };
 
 } // namespace quintarel

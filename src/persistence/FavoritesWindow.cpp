@@ -16,8 +16,8 @@
 
 namespace quintarel {
 
-TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmFavorites>()), file_(std::move(favoritesFile)) {
+FavoritesWindow::FavoritesWindow(std::filesystem::path favoritesFile, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::FavoritesWindow>()), file_(std::move(favoritesFile)) {
     ui->setupUi(this);
     ui->memQuery->setFont(ui::ExpressionFont());
     ui->lvQueries->header()->resizeSection(0, 30);
@@ -26,8 +26,8 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
     ui->Splitter1->setStretchFactor(1, 0);
     connect(ui->btnSelect, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->btnDelete, &QPushButton::clicked, this, &TfrmFavorites::btnDeleteClick);
-    connect(ui->lvQueries, &QTreeWidget::itemSelectionChanged, this, &TfrmFavorites::showDetails);
+    connect(ui->btnDelete, &QPushButton::clicked, this, &FavoritesWindow::btnDeleteClick);
+    connect(ui->lvQueries, &QTreeWidget::itemSelectionChanged, this, &FavoritesWindow::showDetails);
     ui::OnDoubleClick(ui->lvQueries, [this] { accept(); });
     ui->lvQueries->installEventFilter(this);
     ui::LetEnterPressFocusedButtons(this);
@@ -43,20 +43,20 @@ TfrmFavorites::TfrmFavorites(std::filesystem::path favoritesFile, QWidget* paren
     UpdateFavoriteButtons();
 }
 
-TfrmFavorites::~TfrmFavorites() = default;
+FavoritesWindow::~FavoritesWindow() = default;
 
-void TfrmFavorites::save() {
+void FavoritesWindow::save() {
     update([](std::vector<FavoriteQuery>&) {});
 }
 
-void TfrmFavorites::update(const std::function<void(std::vector<FavoriteQuery>&)>& change) {
+void FavoritesWindow::update(const std::function<void(std::vector<FavoriteQuery>&)>& change) {
     const ListFileUpdate<FavoriteQuery> updated = UpdateFavorites(file_, queries_, change);
     showList(updated.list);
     TellListFileUpdateFailures(parentWidget(), file_, ui->lblCannotWrite->text(), updated.readError,
                                updated.writeError);
 }
 
-void TfrmFavorites::showList(const std::vector<FavoriteQuery>& queries) {
+void FavoritesWindow::showList(const std::vector<FavoriteQuery>& queries) {
     const int selected = selectedIndex();
     const std::optional<FavoriteQuery> kept =
         selected >= 0 ? std::optional(queries_[static_cast<std::size_t>(selected)]) : std::nullopt;
@@ -73,12 +73,13 @@ void TfrmFavorites::showList(const std::vector<FavoriteQuery>& queries) {
     showDetails();
 }
 
-void TfrmFavorites::appendRow(const FavoriteQuery& query) {
+void FavoritesWindow::appendRow(const FavoriteQuery& query) {
     queries_.push_back(query);
     new QTreeWidgetItem(ui->lvQueries, {QString::number(queries_.size()), QString::fromStdString(query.name)});
 }
 
-int TfrmFavorites::AddFavorite(const std::string& name, const std::string& xPath, const std::string& columnsFragment) {
+int FavoritesWindow::AddFavorite(const std::string& name, const std::string& xPath,
+                                 const std::string& columnsFragment) {
     FavoriteQuery added;
     update([&](std::vector<FavoriteQuery>& queries) {
         std::vector<std::string> names;
@@ -93,12 +94,12 @@ int TfrmFavorites::AddFavorite(const std::string& name, const std::string& xPath
     return row;
 }
 
-int TfrmFavorites::selectedIndex() const {
+int FavoritesWindow::selectedIndex() const {
     const auto selected = ui->lvQueries->selectedItems();
     return selected.isEmpty() ? -1 : ui->lvQueries->indexOfTopLevelItem(selected.first());
 }
 
-bool TfrmFavorites::GetSelectedFavorite(std::string& xPath, std::string& columnsFragment) const {
+bool FavoritesWindow::GetSelectedFavorite(std::string& xPath, std::string& columnsFragment) const {
     const int index = selectedIndex();
     xPath.clear();
     columnsFragment.clear();
@@ -109,13 +110,13 @@ bool TfrmFavorites::GetSelectedFavorite(std::string& xPath, std::string& columns
     return true;
 }
 
-void TfrmFavorites::UpdateFavoriteButtons() {
+void FavoritesWindow::UpdateFavoriteButtons() {
     const bool selected = selectedIndex() >= 0;
     ui->btnSelect->setEnabled(selected);
     ui->btnDelete->setEnabled(selected);
 }
 
-void TfrmFavorites::showDetails() {
+void FavoritesWindow::showDetails() {
     const int index = selectedIndex();
     ui->memQuery->clear();
     ui->lvColumns->clear();
@@ -129,7 +130,7 @@ void TfrmFavorites::showDetails() {
     UpdateFavoriteButtons();
 }
 
-void TfrmFavorites::btnDeleteClick() {
+void FavoritesWindow::btnDeleteClick() {
     const int index = selectedIndex();
     if (index < 0)
         return;
@@ -147,12 +148,12 @@ void TfrmFavorites::btnDeleteClick() {
     });
 }
 
-void TfrmFavorites::showEvent(QShowEvent* event) {
+void FavoritesWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ui->lvQueries->setFocus();
 }
 
-bool TfrmFavorites::eventFilter(QObject* watched, QEvent* event) {
+bool FavoritesWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->lvQueries && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -9,18 +9,18 @@
 #include <memory>
 
 namespace Ui {
-class TfrmFavorites;
+class FavoritesWindow;
 }
 
 namespace quintarel {
 
 // The saved queries: read from Favorites.xml when the window is created. Every change is made to the
 // file as it is then (another window may have changed it too), and the list shows what it holds.
-class TfrmFavorites : public QDialog {
+class FavoritesWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmFavorites(std::filesystem::path favoritesFile, QWidget* parent = nullptr);
-    ~TfrmFavorites() override;
+    explicit FavoritesWindow(std::filesystem::path favoritesFile, QWidget* parent = nullptr);
+    ~FavoritesWindow() override;
 
     // Writes the favorites file as it stands (creating it when missing) and shows what it holds; a
     // failure is told in the standard error box.
@@ -47,7 +47,7 @@ private:
     void showList(const std::vector<FavoriteQuery>& queries);
     int selectedIndex() const;
 
-    std::unique_ptr<Ui::TfrmFavorites> ui;
+    std::unique_ptr<Ui::FavoritesWindow> ui;
     std::filesystem::path file_;
     std::vector<FavoriteQuery> queries_; // in list order, one per row of lvQueries
 };

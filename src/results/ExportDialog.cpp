@@ -24,7 +24,7 @@ struct FormatFile {
 };
 
 // The file type's caption is one of the window's texts.
-FormatFile FileOf(TableFormat format, const Ui::TfrmExport& form) {
+FormatFile FileOf(TableFormat format, const Ui::ExportDialog& form) {
     switch (format) {
     case TableFormat::Csv:
         return {{form.lblCsvFiles->text(), "*.csv"}, "csv"};
@@ -47,10 +47,10 @@ constexpr QSize kLeastSize(409, 290);
 
 } // namespace
 
-TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmExport>()) {
+ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::ExportDialog>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TfrmExport::btnOKClick);
+    connect(ui->btnOK, &QPushButton::clicked, this, &ExportDialog::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->rbCSV, &QRadioButton::toggled, ui->cbByteOrderMark, &QWidget::setEnabled);
     ui::LetEnterPressFocusedButtons(this);
@@ -58,13 +58,13 @@ TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     fitToContents();
 }
 
-TfrmExport::~TfrmExport() = default;
+ExportDialog::~ExportDialog() = default;
 
-void TfrmExport::fitToContents() {
+void ExportDialog::fitToContents() {
     setFixedSize(minimumSizeHint().expandedTo(kLeastSize));
 }
 
-int TfrmExport::Execute(ResultGrid grid, bool copyMode, QWidget* caller) {
+int ExportDialog::Execute(ResultGrid grid, bool copyMode, QWidget* caller) {
     if (grid.table == nullptr)
         return QDialog::Rejected;
     source_ = std::move(grid);
@@ -95,7 +95,7 @@ int TfrmExport::Execute(ResultGrid grid, bool copyMode, QWidget* caller) {
     return result;
 }
 
-WriteOptions TfrmExport::options(bool selectedOnly) const {
+WriteOptions ExportDialog::options(bool selectedOnly) const {
     WriteOptions options;
     options.header = ui->cbIncludeHeaders->isChecked();
     options.rowNumbers = ui->cbRowNumbers->isChecked();
@@ -114,7 +114,7 @@ WriteOptions TfrmExport::options(bool selectedOnly) const {
     return options;
 }
 
-TableFormat TfrmExport::chosenFormat() const {
+TableFormat ExportDialog::chosenFormat() const {
     if (ui->rbCSV->isChecked())
         return TableFormat::Csv;
     if (ui->rbXLSX->isChecked())
@@ -126,13 +126,13 @@ TableFormat TfrmExport::chosenFormat() const {
     return TableFormat::Text;
 }
 
-std::string TfrmExport::BuildText(bool selectedOnly) const {
+std::string ExportDialog::BuildText(bool selectedOnly) const {
     if (source_.table == nullptr)
         return {};
     return quintarel::BuildText(*source_.table, AsTextOptions(*source_.table, options(selectedOnly)));
 }
 
-bool TfrmExport::ColumnsSelected() {
+bool ExportDialog::ColumnsSelected() {
     const int count = ui->lvColumns->topLevelItemCount();
     for (int i = 0; i < count; ++i)
         if (ui->lvColumns->topLevelItem(i)->checkState(0) == Qt::Checked)
@@ -143,7 +143,7 @@ bool TfrmExport::ColumnsSelected() {
     return false;
 }
 
-QString TfrmExport::suggestedFile(const QString& suffix) const {
+QString ExportDialog::suggestedFile(const QString& suffix) const {
     // The folder and name of the last file chosen, in the format chosen now.
     if (lastFile_.isEmpty())
         return QDir::current().absoluteFilePath(tr("Result") + "." + suffix);
@@ -151,7 +151,7 @@ QString TfrmExport::suggestedFile(const QString& suffix) const {
     return last.dir().absoluteFilePath(last.completeBaseName() + "." + suffix);
 }
 
-void TfrmExport::btnOKClick() {
+void ExportDialog::btnOKClick() {
     if (!ColumnsSelected())
         return;
     const bool selectedOnly = ui->rbSelected->isChecked();

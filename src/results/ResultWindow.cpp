@@ -36,17 +36,17 @@ bool IsKeyC(const QKeyEvent* event) {
 
 } // namespace
 
-TfrmResult::TfrmResult(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmResult>()), model_(new ResultTableModel(this)) {
+ResultWindow::ResultWindow(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::ResultWindow>()), model_(new ResultTableModel(this)) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     ui->lvResult->setModel(model_);
     ui->lvResult->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     ui->lvResult->horizontalHeader()->setHighlightSections(false);
     ui->lvResult->horizontalHeader()->setSectionsClickable(true);
-    connect(ui->lvResult->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmResult::lvResultColumnClick);
+    connect(ui->lvResult->horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultWindow::lvResultColumnClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->btnDeleteDuplicates, &QPushButton::clicked, this, &TfrmResult::btnDeleteDuplicatesClick);
+    connect(ui->btnDeleteDuplicates, &QPushButton::clicked, this, &ResultWindow::btnDeleteDuplicatesClick);
     connect(ui->btnExport, &QPushButton::clicked, this, [this] {
         if (export_ != nullptr)
             export_->Execute(grid(), false, this);
@@ -55,9 +55,9 @@ TfrmResult::TfrmResult(QWidget* parent)
         if (export_ != nullptr)
             export_->Execute(grid(), true, this);
     });
-    connect(ui->lblSkipped, &ui::LinkLabel::clicked, this, &TfrmResult::showSkipped);
-    connect(ui->edtFilter, &QLineEdit::textChanged, this, &TfrmResult::edtFilterChange);
-    connect(ui->cbFilterColumn, &QComboBox::currentIndexChanged, this, &TfrmResult::edtFilterChange);
+    connect(ui->lblSkipped, &ui::LinkLabel::clicked, this, &ResultWindow::showSkipped);
+    connect(ui->edtFilter, &QLineEdit::textChanged, this, &ResultWindow::edtFilterChange);
+    connect(ui->cbFilterColumn, &QComboBox::currentIndexChanged, this, &ResultWindow::edtFilterChange);
     ui::LetEnterPressFocusedButtons(this);
     // The window sees keys before the focused control.
     for (QWidget* child : findChildren<QWidget*>())
@@ -66,9 +66,9 @@ TfrmResult::TfrmResult(QWidget* parent)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TfrmResult::~TfrmResult() = default;
+ResultWindow::~ResultWindow() = default;
 
-void TfrmResult::adopt(ResultTable table, const RunReport& report) {
+void ResultWindow::adopt(ResultTable table, const RunReport& report) {
     // A new result starts unfiltered, its own columns to pick from.
     {
         const QSignalBlocker blockText(ui->edtFilter);
@@ -87,15 +87,15 @@ void TfrmResult::adopt(ResultTable table, const RunReport& report) {
     sources_ = report.sources;
 }
 
-const ResultTable& TfrmResult::table() const {
+const ResultTable& ResultWindow::table() const {
     return model_->table();
 }
 
-ResultGrid TfrmResult::grid() const {
+ResultGrid ResultWindow::grid() const {
     return ResultGrid{model_->snapshot(), model_->shownRows(), selectedRows()};
 }
 
-std::vector<bool> TfrmResult::selectedRows() const {
+std::vector<bool> ResultWindow::selectedRows() const {
     std::vector<bool> selected(static_cast<std::size_t>(model_->rowCount()), false);
     for (const QItemSelectionRange& range : ui->lvResult->selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
@@ -103,7 +103,7 @@ std::vector<bool> TfrmResult::selectedRows() const {
     return selected;
 }
 
-void TfrmResult::applyColumnWidths() {
+void ResultWindow::applyColumnWidths() {
     QHeaderView* header = ui->lvResult->horizontalHeader();
     for (int column = 0; column < model_->columnCount(); ++column)
         header->resizeSection(column, column == 0 ? kRowNumberWidth : kCellWidth);
@@ -111,12 +111,12 @@ void TfrmResult::applyColumnWidths() {
     ui::WidenColumnToFit(ui->lvResult, header, model_->index(model_->rowCount() - 1, 0));
 }
 
-void TfrmResult::showEvent(QShowEvent* event) {
+void ResultWindow::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
 }
 
-void TfrmResult::FormShow() {
+void ResultWindow::FormShow() {
     const bool hasRows = table().rowCount() > 0;
     UpdateTotal();
     ResetSortState();
@@ -129,12 +129,12 @@ void TfrmResult::FormShow() {
         ui->lblSkipped->setText(ui->lblSourcesWereSkipped->text().arg(skipped_.size()).arg(sources_));
 }
 
-void TfrmResult::ResetSortState() {
+void ResultWindow::ResetSortState() {
     SortDirections.assign(static_cast<std::size_t>(model_->columnCount()), 0);
     ui->lvResult->horizontalHeader()->setSortIndicatorShown(false);
 }
 
-void TfrmResult::lvResultColumnClick(int section) {
+void ResultWindow::lvResultColumnClick(int section) {
     if (section < 0 || static_cast<std::size_t>(section) >= SortDirections.size())
         return;
     int& direction = SortDirections[static_cast<std::size_t>(section)];
@@ -153,7 +153,7 @@ void TfrmResult::lvResultColumnClick(int section) {
     header->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void TfrmResult::btnDeleteDuplicatesClick() {
+void ResultWindow::btnDeleteDuplicatesClick() {
     const auto answer = ui::MessageBoxes::ask(this, QMessageBox::Question, ui->btnDeleteDuplicates->text(),
                                               ui->lblWouldYouLikeToDeleteItem->text(),
                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
@@ -165,7 +165,7 @@ void TfrmResult::btnDeleteDuplicatesClick() {
     ui->lvResult->horizontalHeader()->setSortIndicatorShown(false);
 }
 
-void TfrmResult::edtFilterChange() {
+void ResultWindow::edtFilterChange() {
     ui::WaitCursor wait;
     const int picked = ui->cbFilterColumn->currentIndex();
     model_->setFilter(ui->edtFilter->text().toStdString(),
@@ -173,12 +173,12 @@ void TfrmResult::edtFilterChange() {
     UpdateTotal();
 }
 
-void TfrmResult::UpdateTotal() {
+void ResultWindow::UpdateTotal() {
     const QString all = QString::number(table().rowCount());
     ui->lblTotal->setText(model_->filtered() ? ui->lblShownOfAll->text().arg(model_->rowCount()).arg(all) : all);
 }
 
-void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& change) {
+void ResultWindow::reorderRows(const std::function<void(std::vector<bool>*)>& change) {
     ui::WaitCursor wait;
     std::vector<bool> selected = selectedRows();
     change(&selected);
@@ -198,7 +198,7 @@ void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& chan
         selectionModel->setCurrentIndex(selection.first().topLeft(), QItemSelectionModel::NoUpdate);
 }
 
-void TfrmResult::CopyRows(bool selectedOnly) {
+void ResultWindow::CopyRows(bool selectedOnly) {
     TextOptions options = AllQueryColumns(table());
     const std::vector<bool> selected = selectedRows();
     if (selectedOnly || model_->filtered()) {
@@ -211,7 +211,7 @@ void TfrmResult::CopyRows(bool selectedOnly) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8(copied.data(), static_cast<qsizetype>(copied.size())));
 }
 
-bool TfrmResult::FormKeyDown(const QKeyEvent* event) {
+bool ResultWindow::FormKeyDown(const QKeyEvent* event) {
     if (event->matches(QKeySequence::Find)) {
         ui->edtFilter->setFocus(Qt::ShortcutFocusReason);
         ui->edtFilter->selectAll();
@@ -231,13 +231,13 @@ bool TfrmResult::FormKeyDown(const QKeyEvent* event) {
     return true;
 }
 
-bool TfrmResult::eventFilter(QObject* watched, QEvent* event) {
+bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmResult::keyPressEvent(QKeyEvent* event) {
+void ResultWindow::keyPressEvent(QKeyEvent* event) {
     // No key closes this window, Escape included.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -247,7 +247,7 @@ void TfrmResult::keyPressEvent(QKeyEvent* event) {
         QDialog::keyPressEvent(event);
 }
 
-void TfrmResult::showSkipped() {
+void ResultWindow::showSkipped() {
     SkippedSourcesDialog dialog(
         skipped_, {ui->lblSkippedSources->text(), ui->lblSkippedFile->text(), ui->lblSkippedReason->text()}, this);
     dialog.exec();

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace Ui {
-class TfrmResult;
+class ResultWindow;
 }
 
 namespace quintarel {
@@ -21,13 +21,13 @@ class ResultTableModel;
 // The window that shows a run's rows; it owns the result between runs. Rows can be filtered by the
 // text of a cell, sorted by a header click, cleared of duplicates, copied with Ctrl+C and exported;
 // with a filter on, all of these work on the rows shown.
-class TfrmResult : public QDialog {
+class ResultWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmResult(QWidget* parent = nullptr);
-    ~TfrmResult() override;
+    explicit ResultWindow(QWidget* parent = nullptr);
+    ~ResultWindow() override;
 
-    void setExportWindow(TfrmExport* exportWindow) { export_ = exportWindow; }
+    void setExportWindow(ExportDialog* exportWindow) { export_ = exportWindow; }
 
     // Takes over a run's rows; the sources it skipped are offered under the grid.
     void adopt(ResultTable table, const RunReport& report);
@@ -59,9 +59,9 @@ private:
     void applyColumnWidths();
     std::vector<bool> selectedRows() const;
 
-    std::unique_ptr<Ui::TfrmResult> ui;
+    std::unique_ptr<Ui::ResultWindow> ui;
     ResultTableModel* model_;
-    TfrmExport* export_ = nullptr;
+    ExportDialog* export_ = nullptr;
     std::vector<int> SortDirections;
     std::vector<SkippedSource> skipped_;
     std::size_t sources_ = 0;

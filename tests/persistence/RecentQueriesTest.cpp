@@ -28,7 +28,7 @@ private:
         columns->addTopLevelItem(new QTreeWidgetItem({column, column}));
         main()->UpdateControlStates();
         return WhileModal(
-            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); });
+            windows_->resultWindow.get(), [] {}, [&] { action("AShowResult")->trigger(); });
     }
     // The menu as the user sees it when it drops down; it is closed again afterwards.
     QStringList entries() {
