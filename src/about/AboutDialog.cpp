@@ -9,23 +9,23 @@
 
 namespace quintarel {
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::AboutDialog>()) {
-    ui->setupUi(this);
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::AboutDialog>()) {
+    ui_->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    QFont title = ui->Label1->font();
+    QFont title = ui_->Label1->font();
     title.setPixelSize(21);
-    ui->Label1->setFont(title);
-    ui->Label2->setFont(title);
-    for (QLabel* link : {static_cast<QLabel*>(ui->lblMail), static_cast<QLabel*>(ui->lblSite)}) {
+    ui_->Label1->setFont(title);
+    ui_->Label2->setFont(title);
+    for (QLabel* link : {static_cast<QLabel*>(ui_->lblMail), static_cast<QLabel*>(ui_->lblSite)}) {
         QFont font("Verdana");
         font.setPixelSize(11);
         link->setFont(font);
     }
-    connect(ui->Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->lblMail, &ui::LinkLabel::clicked, this,
-            [this] { ui::ExternalLinks::openUrl(QUrl("mailto:" + ui->lblMail->text())); });
-    connect(ui->lblSite, &ui::LinkLabel::clicked, this,
-            [this] { ui::ExternalLinks::openUrl(QUrl("http://" + ui->lblSite->text())); });
+    connect(ui_->Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->lblMail, &ui::LinkLabel::clicked, this,
+            [this] { ui::ExternalLinks::openUrl(QUrl("mailto:" + ui_->lblMail->text())); });
+    connect(ui_->lblSite, &ui::LinkLabel::clicked, this,
+            [this] { ui::ExternalLinks::openUrl(QUrl("http://" + ui_->lblSite->text())); });
     ui::LetEnterPressFocusedButtons(this);
 }
 

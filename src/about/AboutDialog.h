@@ -21,7 +21,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::AboutDialog> ui;
+    std::unique_ptr<Ui::AboutDialog> ui_;
 };
 
 } // namespace quintarel

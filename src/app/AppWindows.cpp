@@ -13,7 +13,7 @@ AppWindows::AppWindows(const ProgramFiles& files) {
     favoritesWindow = std::make_unique<FavoritesWindow>(files.favorites, mainWindow.get());
     aboutDialog = std::make_unique<AboutDialog>(mainWindow.get());
     mainWindow->setDialogs(columnDialog.get(), resultWindow.get(), favoritesWindow.get(), aboutDialog.get());
-    resultWindow->setExportWindow(exportDialog.get());
+    resultWindow->setExportDialog(exportDialog.get());
     for (QWidget* window :
          std::initializer_list<QWidget*>{mainWindow.get(), columnDialog.get(), resultWindow.get(), exportDialog.get(),
                                          favoritesWindow.get(), aboutDialog.get()})

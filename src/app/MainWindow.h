@@ -52,7 +52,7 @@ public:
     void takeFilesFromLaterStart(const QStringList& paths);
 
     // Re-evaluates which actions are enabled and which controls are shown, from the current state.
-    void UpdateControlStates();
+    void updateControlStates();
     // The query as the window holds it at this moment.
     Query currentQuery() const;
 
@@ -66,12 +66,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate();
+    void startSession();
     void bindControls();
     void buildPages();
     void connectActions();
     void buildPopupMenus();
-    void PageControlChange();
+    void enterPage();
     // Lets the window see Insert and Delete before its focused widget does.
     void routeWindowKeys();
     void handleWindowKey(int key);
@@ -91,20 +91,20 @@ private:
     WindowPlacement placeOuter(const StoredBounds& bounds);
     // Places the window again once its frame is known.
     void frameArrived();
-    void AShowResultExecute();
-    void AAddToFavoritesExecute();
-    void lblDemoClick();
-    void AShowFavoritesExecute();
+    void showResult();
+    void addToFavorites();
+    void startDemo();
+    void showFavorites();
     // Puts a saved or recent query back into the expression editor and the column list.
     void putQueryBack(const std::string& xPath, const std::string& columnsFragment);
-    void ANextExecute();
-    void APriorExecute();
-    void AExitExecute();
+    void nextPage();
+    void priorPage();
+    void exitProgram();
 
     // Runs a user action; any error that escapes it is shown in the standard error box.
     void runGuarded(const std::function<void()>& action);
 
-    std::unique_ptr<Ui::MainWindow> ui;
+    std::unique_ptr<Ui::MainWindow> ui_;
     ResultWindow* result_ = nullptr;
     FavoritesWindow* favorites_ = nullptr;
     AboutDialog* about_ = nullptr;

@@ -7,23 +7,23 @@
 
 namespace quintarel {
 
-ColumnDialog::ColumnDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::ColumnDialog>()) {
-    ui->setupUi(this);
+ColumnDialog::ColumnDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::ColumnDialog>()) {
+    ui_->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    ui->edtXPath->setFont(ui::ExpressionFont());
-    completion_ = new CompletionController(ui->edtXPath, ui->lbCodeCompletion, [this](bool attributes) {
+    ui_->edtXPath->setFont(ui::ExpressionFont());
+    completion_ = new CompletionController(ui_->edtXPath, ui_->lbCodeCompletion, [this](bool attributes) {
         return attributes ? attributeNames_ : elementNames_;
     });
     connect(completion_, &CompletionController::enterWhileClosed, this, &QDialog::accept);
-    connect(ui->edtName, &QLineEdit::returnPressed, this, &QDialog::accept);
-    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->edtName, &QLineEdit::returnPressed, this, &QDialog::accept);
+    connect(ui_->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     ui::LetEnterPressFocusedButtons(this);
 }
 
 ColumnDialog::~ColumnDialog() = default;
 
-void ColumnDialog::SetNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes) {
+void ColumnDialog::setNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes) {
     if (elements != nullptr)
         elementNames_ = std::make_shared<const CompletionSource>(*elements);
     if (attributes != nullptr)
@@ -31,18 +31,18 @@ void ColumnDialog::SetNameLists(const std::vector<std::string>* elements, const 
     completion_->namesChanged();
 }
 
-int ColumnDialog::EditValues(QString& name, QString& xpath) {
-    ui->edtName->setText(name);
-    ui->edtXPath->setText(xpath);
+int ColumnDialog::editValues(QString& name, QString& xpath) {
+    ui_->edtName->setText(name);
+    ui_->edtXPath->setText(xpath);
     const int result = exec();
-    name = ui->edtName->text();
-    xpath = ui->edtXPath->text();
+    name = ui_->edtName->text();
+    xpath = ui_->edtXPath->text();
     return result;
 }
 
 void ColumnDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ui->edtName->setFocus();
+    ui_->edtName->setFocus();
 }
 
 void ColumnDialog::done(int result) {

@@ -26,17 +26,17 @@ public:
 
     // Copies of the names the completion offers; a list not given keeps the copy it has. While the
     // dialog is open its completion takes the new names at once.
-    void SetNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes);
+    void setNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes);
     // Opens modally with exactly these values and hands back what the edits hold when it closes,
     // whatever the result. Returns QDialog::Accepted for OK.
-    int EditValues(QString& name, QString& xpath);
+    int editValues(QString& name, QString& xpath);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
-    std::unique_ptr<Ui::ColumnDialog> ui;
+    std::unique_ptr<Ui::ColumnDialog> ui_;
     std::shared_ptr<const CompletionSource> elementNames_;
     std::shared_ptr<const CompletionSource> attributeNames_;
     CompletionController* completion_;

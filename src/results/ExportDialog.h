@@ -35,22 +35,22 @@ public:
     // Prepares the dialog for the grid and shows it modally; lets go of the rows when it closes.
     // Without a table: the cancel result at once. The first showing is centred over `caller`, the
     // window it is called from; later ones open where the dialog was left.
-    int Execute(ResultGrid grid, bool copyMode, QWidget* caller);
+    int execFor(ResultGrid grid, bool copyMode, QWidget* caller);
 
     // The text for the dialog's current choices.
-    std::string BuildText(bool selectedOnly) const;
+    std::string buildText(bool selectedOnly) const;
 
 private:
     // Gives the dialog the size its texts need, never less than its design size.
     void fitToContents();
-    void btnOKClick();
-    bool ColumnsSelected();
+    void writeRows();
+    bool columnsSelected();
     WriteOptions options(bool selectedOnly) const;
     TableFormat chosenFormat() const;
     // Where the save dialog starts for a file of this suffix.
     QString suggestedFile(const QString& suffix) const;
 
-    std::unique_ptr<Ui::ExportDialog> ui;
+    std::unique_ptr<Ui::ExportDialog> ui_;
     ResultGrid source_;
     bool copyMode_ = false;
     bool placed_ = false;

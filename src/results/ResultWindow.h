@@ -27,7 +27,7 @@ public:
     explicit ResultWindow(QWidget* parent = nullptr);
     ~ResultWindow() override;
 
-    void setExportWindow(ExportDialog* exportWindow) { export_ = exportWindow; }
+    void setExportDialog(ExportDialog* dialog) { export_ = dialog; }
 
     // Takes over a run's rows; the sources it skipped are offered under the grid.
     void adopt(ResultTable table, const RunReport& report);
@@ -38,7 +38,7 @@ public:
     ResultGrid grid() const;
 
     // Copies the query cells of the selected rows (all shown rows when none is selected) to the clipboard.
-    void CopyRows(bool selectedOnly);
+    void copyRows(bool selectedOnly);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,23 +46,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
-    void ResetSortState();
-    void lvResultColumnClick(int section);
-    void btnDeleteDuplicatesClick();
-    void edtFilterChange();
-    void UpdateTotal();
+    void prepareShowing();
+    void resetSortState();
+    void sortByColumn(int section);
+    void deleteDuplicates();
+    void filterRows();
+    void updateTotal();
     // Runs a change of the rows' order, or of the rows, that carries the selection along.
     void reorderRows(const std::function<void(std::vector<bool>* selected)>& change);
     void showSkipped();
-    bool FormKeyDown(const QKeyEvent* event);
+    bool handleKey(const QKeyEvent* event);
     void applyColumnWidths();
     std::vector<bool> selectedRows() const;
 
-    std::unique_ptr<Ui::ResultWindow> ui;
+    std::unique_ptr<Ui::ResultWindow> ui_;
     ResultTableModel* model_;
     ExportDialog* export_ = nullptr;
-    std::vector<int> SortDirections;
+    std::vector<int> sortDirections_;
     std::vector<SkippedSource> skipped_;
     std::size_t sources_ = 0;
 };

@@ -368,7 +368,7 @@ private slots:
         addFile(QString::fromStdString(folder_->write("one.xml", "<r><i>1</i></r>").string()));
         find<QPlainTextEdit>("memXPath")->setPlainText("//i");
         addColumn("Self", "");
-        main()->UpdateControlStates();
+        main()->updateControlStates();
         QVERIFY(WhileModal(
             windows_->resultWindow.get(), [] {}, press));
     }

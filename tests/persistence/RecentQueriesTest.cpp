@@ -26,7 +26,7 @@ private:
         auto* columns = find<QTreeWidget>("lvColumns");
         columns->clear();
         columns->addTopLevelItem(new QTreeWidgetItem({column, column}));
-        main()->UpdateControlStates();
+        main()->updateControlStates();
         return WhileModal(
             windows_->resultWindow.get(), [] {}, [&] { action("AShowResult")->trigger(); });
     }
