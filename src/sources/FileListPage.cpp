@@ -55,8 +55,8 @@ FileListPage::FileListPage(QWidget* window, const FileListControls& controls, QW
     connect(controls_.invert, &QAction::triggered, this, &FileListPage::invertCheckMarks);
     connect(controls_.checkSelected, &QAction::triggered, this, [this] { setCheckMarks(true, Qt::Checked); });
     connect(controls_.uncheckSelected, &QAction::triggered, this, [this] { setCheckMarks(true, Qt::Unchecked); });
-    connect(controls_.files, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
-    connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
+    connect(controls_.files, &QRadioButton::clicked, this, &FileListPage::takeSourceChoice);
+    connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::takeSourceChoice);
     // The items hold the paths as they are (the run and the settings read them); only the shown text is escaped.
     controls_.list->setItemDelegateForColumn(1, new ui::ShownNameDelegate(controls_.list));
     ui::OnDoubleClick(controls_.list, [this] { emit previewRequested(); });
@@ -218,7 +218,7 @@ void FileListPage::invertCheckMarks() {
     }
 }
 
-void FileListPage::sourceClicked() {
+void FileListPage::takeSourceChoice() {
     const bool clipboard = controls_.clipboard->isChecked();
     if (clipboard == clipboardChosen_)
         return; // the chosen source was clicked again

@@ -87,7 +87,7 @@ private:
     void deleteFiles();
     void setCheckMarks(bool selectedOnly, Qt::CheckState state);
     void invertCheckMarks();
-    void sourceClicked();
+    void takeSourceChoice();
 
     QWidget* window_;
     FileListControls controls_;
