@@ -1,7 +1,7 @@
 // Times the result window's filter on 1,000,000 rows of 5 columns: the first keystroke (which folds
 // the cells once) and the keystrokes after it, each until the grid is drawn again (medians).
 #include "Milliseconds.h"
-#include "results/UResult.h"
+#include "results/ResultWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -40,7 +40,7 @@ quintarel::ResultTable MillionRows() {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    quintarel::TfrmResult window;
+    quintarel::ResultWindow window;
     window.resize(1000, 700);
     window.adopt(MillionRows(), {});
     window.show();

@@ -1,7 +1,7 @@
 // Times the result window on 1,000,000 rows of 5 columns: opening it after the run, a header-click
 // sort, "Delete duplicates", Ctrl+C of all rows; and the table's memory against its text.
 #include "Milliseconds.h"
-#include "results/UResult.h"
+#include "results/ResultWindow.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         }
         out << "</t>";
     }
-    quintarel::TfrmResult window;
+    quintarel::ResultWindow window;
     window.resize(1000, 700);
     quintarel::Query query;
     query.rowExpression = "//r";

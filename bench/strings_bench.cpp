@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         timer.start();
         windows.applyStringsFile(files.strings.front());
         const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        const bool applied = windows.frmMain->findChild<QLabel*>("Label2")->text() == "Replaced";
+        const bool applied = windows.mainWindow->findChild<QLabel*>("Label2")->text() == "Replaced";
         std::printf("strings file of %d keys applied in %.1f ms%s\n", keys, milliseconds,
                     applied ? "" : " (NOT APPLIED)");
     }

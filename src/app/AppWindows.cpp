@@ -1,30 +1,31 @@
 #include "app/AppWindows.h"
 
-#include "lang/ULang.h"
+#include "lang/StringsLoader.h"
 #include "ui/StyleSheetRefresh.h"
 
 namespace quintarel {
 
 AppWindows::AppWindows(const ProgramFiles& files) {
-    frmMain = std::make_unique<TfrmMain>(files);
-    frmColumn = std::make_unique<TfrmColumn>(frmMain.get());
-    frmResult = std::make_unique<TfrmResult>(frmMain.get());
-    frmExport = std::make_unique<TfrmExport>(frmMain.get());
-    frmFavorites = std::make_unique<TfrmFavorites>(files.favorites, frmMain.get());
-    frmAbout = std::make_unique<TfrmAbout>(frmMain.get());
-    frmMain->setDialogs(frmColumn.get(), frmResult.get(), frmFavorites.get(), frmAbout.get());
-    frmResult->setExportWindow(frmExport.get());
-    for (QWidget* window : std::initializer_list<QWidget*>{frmMain.get(), frmColumn.get(), frmResult.get(),
-                                                           frmExport.get(), frmFavorites.get(), frmAbout.get()})
+    mainWindow = std::make_unique<MainWindow>(files);
+    columnDialog = std::make_unique<ColumnDialog>(mainWindow.get());
+    resultWindow = std::make_unique<ResultWindow>(mainWindow.get());
+    exportDialog = std::make_unique<ExportDialog>(mainWindow.get());
+    favoritesWindow = std::make_unique<FavoritesWindow>(files.favorites, mainWindow.get());
+    aboutDialog = std::make_unique<AboutDialog>(mainWindow.get());
+    mainWindow->setDialogs(columnDialog.get(), resultWindow.get(), favoritesWindow.get(), aboutDialog.get());
+    resultWindow->setExportDialog(exportDialog.get());
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{mainWindow.get(), columnDialog.get(), resultWindow.get(), exportDialog.get(),
+                                         favoritesWindow.get(), aboutDialog.get()})
         ui::RefreshStyleSheetsOnPaletteChange(window);
 }
 
 void AppWindows::applyStringsFile(const std::filesystem::path& path) {
-    ApplyStringsFile({{"frmMain", frmMain.get()},
-                      {"frmColumn", frmColumn.get()},
-                      {"frmResult", frmResult.get()},
-                      {"frmExport", frmExport.get()},
-                      {"frmFavorites", frmFavorites.get()}},
+    ApplyStringsFile({{"frmMain", mainWindow.get()},
+                      {"frmColumn", columnDialog.get()},
+                      {"frmResult", resultWindow.get()},
+                      {"frmExport", exportDialog.get()},
+                      {"frmFavorites", favoritesWindow.get()}},
                      path);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "about/UAbout.h"
-#include "app/UMain.h"
-#include "authoring/UColumn.h"
+#include "about/AboutDialog.h"
+#include "app/MainWindow.h"
+#include "authoring/ColumnDialog.h"
+#include "persistence/FavoritesWindow.h"
 #include "persistence/ProgramFiles.h"
-#include "persistence/UFavorites.h"
-#include "results/UExport.h"
-#include "results/UResult.h"
+#include "results/ExportDialog.h"
+#include "results/ResultWindow.h"
 
 #include <memory>
 
@@ -21,12 +21,12 @@ struct AppWindows {
     // Applies the strings file to the five windows that take texts (never the About box).
     void applyStringsFile(const std::filesystem::path& path);
 
-    std::unique_ptr<TfrmMain> frmMain;
-    std::unique_ptr<TfrmColumn> frmColumn;
-    std::unique_ptr<TfrmResult> frmResult;
-    std::unique_ptr<TfrmExport> frmExport;
-    std::unique_ptr<TfrmFavorites> frmFavorites;
-    std::unique_ptr<TfrmAbout> frmAbout;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<ColumnDialog> columnDialog;
+    std::unique_ptr<ResultWindow> resultWindow;
+    std::unique_ptr<ExportDialog> exportDialog;
+    std::unique_ptr<FavoritesWindow> favoritesWindow;
+    std::unique_ptr<AboutDialog> aboutDialog;
 };
 
 } // namespace quintarel

@@ -134,14 +134,14 @@ int main(int argc, char** argv) {
         quintarel::AppWindows windows(files);
         if (const auto strings = files.existingStrings())
             windows.applyStringsFile(*strings);
-        windows.frmMain->show();
+        windows.mainWindow->show();
         // Files the desktop or a file manager hands over come after the restored ones.
         if (!handedOver.isEmpty())
-            windows.frmMain->addFilesFromOutside(handedOver);
+            windows.mainWindow->addFilesFromOutside(handedOver);
         // Later starts hand their files to this window; without the socket this one runs on its own.
         quintarel::InstanceServer server;
-        QObject::connect(&server, &quintarel::InstanceServer::handedOver, windows.frmMain.get(),
-                         &quintarel::TfrmMain::takeFilesFromLaterStart);
+        QObject::connect(&server, &quintarel::InstanceServer::handedOver, windows.mainWindow.get(),
+                         &quintarel::MainWindow::takeFilesFromLaterStart);
         server.listen(socket);
         exitCode = QApplication::exec();
     }

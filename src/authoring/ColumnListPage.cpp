@@ -1,6 +1,6 @@
 #include "authoring/ColumnListPage.h"
 
-#include "authoring/UColumn.h"
+#include "authoring/ColumnDialog.h"
 #include "sources/NameList.h"
 #include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
@@ -15,12 +15,12 @@ namespace quintarel {
 ColumnListPage::ColumnListPage(QWidget* window, const ColumnListControls& controls,
                                std::function<std::pair<const NameList*, const NameList*>()> names)
     : QObject(window), window_(window), controls_(controls), names_(std::move(names)) {
-    connect(controls_.addColumn, &QAction::triggered, this, &ColumnListPage::AAddColumnExecute);
-    connect(controls_.editColumn, &QAction::triggered, this, &ColumnListPage::AEditColumnExecute);
-    connect(controls_.deleteColumn, &QAction::triggered, this, &ColumnListPage::ADeleteColumnExecute);
+    connect(controls_.addColumn, &QAction::triggered, this, &ColumnListPage::addColumn);
+    connect(controls_.editColumn, &QAction::triggered, this, &ColumnListPage::editColumn);
+    connect(controls_.deleteColumn, &QAction::triggered, this, &ColumnListPage::deleteColumns);
     connect(controls_.moveUp, &QAction::triggered, this, [this] { moveFirstSelected(-1); });
     connect(controls_.moveDown, &QAction::triggered, this, [this] { moveFirstSelected(1); });
-    ui::OnDoubleClick(controls_.list, [this] { lvColumnsDblClick(); });
+    ui::OnDoubleClick(controls_.list, [this] { editOrAddColumn(); });
     connect(controls_.list, &QTreeWidget::itemSelectionChanged, this, &ColumnListPage::changed);
     connect(controls_.list->model(), &QAbstractItemModel::rowsInserted, this, &ColumnListPage::changed);
     connect(controls_.list->model(), &QAbstractItemModel::rowsRemoved, this, &ColumnListPage::changed);
@@ -62,14 +62,14 @@ QTreeWidgetItem* ColumnListPage::firstSelected() const {
 
 void ColumnListPage::giveNamesToDialog() {
     const auto [elements, attributes] = names_();
-    dialog_->SetNameLists(&elements->names(), &attributes->names());
+    dialog_->setNameLists(&elements->names(), &attributes->names());
 }
 
 int ColumnListPage::editInDialog(QString& name, QString& xpath) {
     if (dialog_ == nullptr)
         return QDialog::Rejected;
     giveNamesToDialog();
-    return dialog_->EditValues(name, xpath);
+    return dialog_->editValues(name, xpath);
 }
 
 void ColumnListPage::namesChanged() {
@@ -77,7 +77,7 @@ void ColumnListPage::namesChanged() {
         giveNamesToDialog();
 }
 
-QTreeWidgetItem* ColumnListPage::AppendColumn(const QString& name, const QString& xpath) {
+QTreeWidgetItem* ColumnListPage::appendColumn(const QString& name, const QString& xpath) {
     if (name.isEmpty())
         return nullptr;
     auto* item = new QTreeWidgetItem({name, xpath});
@@ -85,16 +85,16 @@ QTreeWidgetItem* ColumnListPage::AppendColumn(const QString& name, const QString
     return item;
 }
 
-void ColumnListPage::AAddColumnExecute() {
+void ColumnListPage::addColumn() {
     QString name;
     QString xpath;
     if (editInDialog(name, xpath) != QDialog::Accepted)
         return;
-    if (QTreeWidgetItem* added = AppendColumn(name, xpath))
+    if (QTreeWidgetItem* added = appendColumn(name, xpath))
         added->setSelected(true);
 }
 
-void ColumnListPage::AEditColumnExecute() {
+void ColumnListPage::editColumn() {
     QTreeWidgetItem* row = firstSelected();
     if (row == nullptr)
         return;
@@ -106,7 +106,7 @@ void ColumnListPage::AEditColumnExecute() {
     row->setText(1, xpath);
 }
 
-void ColumnListPage::ADeleteColumnExecute() {
+void ColumnListPage::deleteColumns() {
     if (firstSelected() == nullptr)
         return;
     const auto answer =
@@ -140,7 +140,7 @@ void ColumnListPage::moveFirstSelected(int step) {
     row->setSelected(otherSelected);
 }
 
-void ColumnListPage::lvColumnsDblClick() {
+void ColumnListPage::editOrAddColumn() {
     (firstSelected() != nullptr ? controls_.editColumn : controls_.addColumn)->trigger();
 }
 

@@ -17,7 +17,7 @@ class QWidget;
 namespace quintarel {
 
 class NameList;
-class TfrmColumn;
+class ColumnDialog;
 
 struct ColumnListControls {
     QTreeWidget* list;
@@ -40,10 +40,10 @@ public:
     ColumnListPage(QWidget* window, const ColumnListControls& controls,
                    std::function<std::pair<const NameList*, const NameList*>()> names);
 
-    void setColumnWindow(TfrmColumn* dialog) { dialog_ = dialog; }
+    void setColumnDialog(ColumnDialog* dialog) { dialog_ = dialog; }
 
     // Appends a column; refuses (and returns none for) an empty name.
-    QTreeWidgetItem* AppendColumn(const QString& name, const QString& xpath);
+    QTreeWidgetItem* appendColumn(const QString& name, const QString& xpath);
 
     // The columns in list order.
     std::vector<QueryColumn> columns() const;
@@ -61,11 +61,11 @@ signals:
     void changed();
 
 private:
-    void AAddColumnExecute();
-    void AEditColumnExecute();
-    void ADeleteColumnExecute();
+    void addColumn();
+    void editColumn();
+    void deleteColumns();
     void moveFirstSelected(int step);
-    void lvColumnsDblClick();
+    void editOrAddColumn();
     QTreeWidgetItem* firstSelected() const;
     int editInDialog(QString& name, QString& xpath);
     void giveNamesToDialog();
@@ -73,7 +73,7 @@ private:
     QWidget* window_;
     ColumnListControls controls_;
     std::function<std::pair<const NameList*, const NameList*>()> names_;
-    TfrmColumn* dialog_ = nullptr;
+    ColumnDialog* dialog_ = nullptr;
 };
 
 } // namespace quintarel

@@ -46,11 +46,11 @@ void CompletionController::namesChanged() {
     if (!isOpen()) {
         model_->fill(nullptr, {}); // its entries counted in the old names
         if (wanted_ && editor_->hasFocus())
-            ShowCompletion(*wanted_);
+            showCompletion(*wanted_);
         if (!isOpen())
             return;
     }
-    FilterCompletion();
+    filterCompletion();
 }
 
 QString CompletionController::textBeforeCaret() const {
@@ -83,7 +83,7 @@ bool CompletionController::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Tab && key != Qt::Key_Backtab && isOpen())
-            FilterCompletion();
+            filterCompletion();
     }
     return false;
 }
@@ -93,7 +93,7 @@ bool CompletionController::keyDown(int key, bool textEmpty) {
         wanted_.reset();
         if (!isOpen())
             return false;
-        AcceptCompletion();
+        acceptCompletion();
         close();
         return true; // no line break is typed
     }
@@ -109,7 +109,7 @@ bool CompletionController::keyDown(int key, bool textEmpty) {
         return true;
     }
     if (textEmpty)
-        ShowCompletion(false);
+        showCompletion(false);
     return false;
 }
 
@@ -119,13 +119,13 @@ bool CompletionController::character(const QString& text, int key) {
         return false;
     }
     if (text == "/")
-        ShowCompletion(false);
+        showCompletion(false);
     else if (text == "@")
-        ShowCompletion(true);
+        showCompletion(true);
     return false;
 }
 
-void CompletionController::ShowCompletion(bool attributes) {
+void CompletionController::showCompletion(bool attributes) {
     std::shared_ptr<const CompletionSource> source = names_(attributes);
     if (source == nullptr || source->empty()) {
         wanted_ = attributes;
@@ -166,7 +166,7 @@ void CompletionController::ShowCompletion(bool attributes) {
     list_->show();
 }
 
-void CompletionController::FilterCompletion() {
+void CompletionController::filterCompletion() {
     const QByteArray before = textBeforeCaret().toUtf8();
     const PartialWord partial = FindPartialWord(std::string_view(before.constData(), before.size()));
     std::shared_ptr<const CompletionSource> source = names_(partial.attributes);
@@ -177,7 +177,7 @@ void CompletionController::FilterCompletion() {
         select(0);
 }
 
-void CompletionController::AcceptCompletion() {
+void CompletionController::acceptCompletion() {
     const QModelIndex current = list_->currentIndex();
     if (!current.isValid())
         return; // nothing to take: the partial word stays as typed

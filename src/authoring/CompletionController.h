@@ -33,9 +33,9 @@ public:
     // list asked for while there were no names opens now, while the editor has the focus.
     void namesChanged();
 
-    void ShowCompletion(bool attributes);
-    void FilterCompletion();
-    void AcceptCompletion();
+    void showCompletion(bool attributes);
+    void filterCompletion();
+    void acceptCompletion();
 
 signals:
     // Enter with the list closed (the column dialog takes it as OK).

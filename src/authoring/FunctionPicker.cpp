@@ -29,11 +29,11 @@ FunctionPicker::FunctionPicker(QTreeWidget* tree, QPushButton* button, QPlainTex
     tree_->setCurrentItem(tree_->topLevelItem(0));
     tree_->hide();
     tree_->installEventFilter(this);
-    connect(button_, &QPushButton::clicked, this, &FunctionPicker::btnFunctionsClick);
+    connect(button_, &QPushButton::clicked, this, &FunctionPicker::toggle);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, &FunctionPicker::insertSelected);
 }
 
-void FunctionPicker::btnFunctionsClick() {
+void FunctionPicker::toggle() {
     if (tree_->isVisible()) {
         tree_->hide();
         return;

@@ -15,7 +15,8 @@ class FunctionPicker : public QObject {
 public:
     FunctionPicker(QTreeWidget* tree, QPushButton* button, QPlainTextEdit* editor);
 
-    void btnFunctionsClick();
+    // Opens the tree under its button, or closes it when it is open.
+    void toggle();
     // Inserts the selected function; nothing for a group or no selection (the tree then stays open).
     void insertSelected();
 

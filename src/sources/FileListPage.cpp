@@ -48,15 +48,15 @@ bool IsListed(const QStringList& listed, const QString& path) {
 
 FileListPage::FileListPage(QWidget* window, const FileListControls& controls, QWidget* dropTarget)
     : QObject(window), window_(window), controls_(controls), dropTarget_(dropTarget) {
-    connect(controls_.addFile, &QAction::triggered, this, &FileListPage::AAddFileExecute);
-    connect(controls_.deleteFile, &QAction::triggered, this, &FileListPage::ADeleteFileExecute);
+    connect(controls_.addFile, &QAction::triggered, this, &FileListPage::addFiles);
+    connect(controls_.deleteFile, &QAction::triggered, this, &FileListPage::deleteFiles);
     connect(controls_.selectAll, &QAction::triggered, this, [this] { setCheckMarks(false, Qt::Checked); });
     connect(controls_.unselectAll, &QAction::triggered, this, [this] { setCheckMarks(false, Qt::Unchecked); });
-    connect(controls_.invert, &QAction::triggered, this, &FileListPage::AInvertExecute);
+    connect(controls_.invert, &QAction::triggered, this, &FileListPage::invertCheckMarks);
     connect(controls_.checkSelected, &QAction::triggered, this, [this] { setCheckMarks(true, Qt::Checked); });
     connect(controls_.uncheckSelected, &QAction::triggered, this, [this] { setCheckMarks(true, Qt::Unchecked); });
-    connect(controls_.files, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
-    connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::sourceClicked);
+    connect(controls_.files, &QRadioButton::clicked, this, &FileListPage::takeSourceChoice);
+    connect(controls_.clipboard, &QRadioButton::clicked, this, &FileListPage::takeSourceChoice);
     // The items hold the paths as they are (the run and the settings read them); only the shown text is escaped.
     controls_.list->setItemDelegateForColumn(1, new ui::ShownNameDelegate(controls_.list));
     ui::OnDoubleClick(controls_.list, [this] { emit previewRequested(); });
@@ -69,7 +69,7 @@ FileListPage::FileListPage(QWidget* window, const FileListControls& controls, QW
     dropTarget_->installEventFilter(this);
 }
 
-char FileListPage::TimeSeparator() {
+char FileListPage::timeSeparator() {
     const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
     for (QChar c : format)
         if (!c.isLetter() && !c.isSpace() && c.unicode() < 0x80)
@@ -77,7 +77,7 @@ char FileListPage::TimeSeparator() {
     return ':';
 }
 
-void FileListPage::AAddFileExecute() {
+void FileListPage::addFiles() {
     const QList<ui::FileFilter> filters{
         {controls_.allFiles->text(), "*"}, {controls_.xmlFiles->text(), "*.xml"}, {controls_.reports->text(), "*.rdl"}};
     const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, filters, "xml");
@@ -86,19 +86,19 @@ void FileListPage::AAddFileExecute() {
 }
 
 void FileListPage::addAndPreview(const QStringList& chosen) {
-    AddFiles(chosen);
+    appendFiles(chosen);
     if (controls_.list->topLevelItemCount() > 0)
         controls_.list->topLevelItem(0)->setSelected(true);
     emit previewRequested();
 }
 
-void FileListPage::AddFiles(const QStringList& chosen) {
+void FileListPage::appendFiles(const QStringList& chosen) {
     lastDir_ = QDir::toNativeSeparators(QFileInfo(chosen.first()).absolutePath());
     QStringList listed;
     for (int i = 0; i < controls_.list->topLevelItemCount(); ++i)
         listed << controls_.list->topLevelItem(i)->text(1);
     QStringList refused;
-    const char separator = TimeSeparator();
+    const char separator = timeSeparator();
     QList<QTreeWidgetItem*> added;
     for (int number = 1; number <= chosen.size(); ++number) {
         const QString& path = chosen[number - 1];
@@ -125,7 +125,7 @@ void FileListPage::AddFiles(const QStringList& chosen) {
                               QMessageBox::Ok);
 }
 
-void FileListPage::AddFromOutside(const QStringList& paths) {
+void FileListPage::addFromOutside(const QStringList& paths) {
     QStringList chosen;
     QStringList empty;
     for (const QString& path : paths) {
@@ -163,7 +163,7 @@ std::vector<QuerySource> FileListPage::sources() const {
 
 void FileListPage::setSources(const std::vector<QuerySource>& files) {
     controls_.list->clear();
-    const char separator = TimeSeparator();
+    const char separator = timeSeparator();
     for (const QuerySource& file : files) {
         const QString path = QString::fromStdString(file.path);
         auto modified = FileTimeText(file.path, separator);
@@ -197,7 +197,7 @@ void FileListPage::updateControlStates() {
     SetBold(controls_.clipboard, !files);
 }
 
-void FileListPage::ADeleteFileExecute() {
+void FileListPage::deleteFiles() {
     for (int i = controls_.list->topLevelItemCount() - 1; i >= 0; --i)
         if (controls_.list->topLevelItem(i)->isSelected())
             delete controls_.list->takeTopLevelItem(i);
@@ -211,14 +211,14 @@ void FileListPage::setCheckMarks(bool selectedOnly, Qt::CheckState state) {
     }
 }
 
-void FileListPage::AInvertExecute() {
+void FileListPage::invertCheckMarks() {
     for (int i = 0; i < controls_.list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = controls_.list->topLevelItem(i);
         item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
 }
 
-void FileListPage::sourceClicked() {
+void FileListPage::takeSourceChoice() {
     const bool clipboard = controls_.clipboard->isChecked();
     if (clipboard == clipboardChosen_)
         return; // the chosen source was clicked again
@@ -239,7 +239,7 @@ bool FileListPage::dropEvent(QEvent* event) {
                 paths << url.toLocalFile();
         // Not inside the drop: a message must not open while the source still waits for its answer.
         QMetaObject::invokeMethod(
-            this, [this, paths] { AddFromOutside(paths); }, Qt::QueuedConnection);
+            this, [this, paths] { addFromOutside(paths); }, Qt::QueuedConnection);
     }
     return true;
 }

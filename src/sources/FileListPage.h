@@ -42,17 +42,17 @@ struct FileListControls {
 class FileListPage : public QObject {
     Q_OBJECT
 public:
-    // Files and folders dropped on `dropTarget` (the page) are added as `AddFromOutside` does.
+    // Files and folders dropped on `dropTarget` (the page) are added as `addFromOutside` does.
     FileListPage(QWidget* window, const FileListControls& controls, QWidget* dropTarget);
 
     // Appends the chosen files in order, numbered by their place among them; files already listed
     // (without regard to case) are skipped, and so are files that are missing or whose time cannot
-    // be read, which one message then names. Sets LastDir from the first chosen file.
-    void AddFiles(const QStringList& chosen);
+    // be read, which one message then names. Sets lastDir() from the first chosen file.
+    void appendFiles(const QStringList& chosen);
 
     // Adds files handed over from outside (the command line, a drop) as the add action does;
     // a folder stands for its XML files at any depth, in sorted order, and one without any is told.
-    void AddFromOutside(const QStringList& paths);
+    void addFromOutside(const QStringList& paths);
 
     // The source choice and the listed files in list order, with their check marks.
     SourceChoice sourceChoice() const;
@@ -68,7 +68,7 @@ public:
     void setLastDir(const QString& folder) { lastDir_ = folder; }
 
     // The time separator of the user's locale, for the "Modified" column.
-    static char TimeSeparator();
+    static char timeSeparator();
 
 signals:
     // The list, its selection or the source choice changed: the enabling rules are due.
@@ -80,14 +80,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AAddFileExecute();
+    void addFiles();
     // Adds the files, selects the first entry and asks for the enabling rules and the preview.
     void addAndPreview(const QStringList& chosen);
     bool dropEvent(QEvent* event);
-    void ADeleteFileExecute();
+    void deleteFiles();
     void setCheckMarks(bool selectedOnly, Qt::CheckState state);
-    void AInvertExecute();
-    void sourceClicked();
+    void invertCheckMarks();
+    void takeSourceChoice();
 
     QWidget* window_;
     FileListControls controls_;

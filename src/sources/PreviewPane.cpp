@@ -23,7 +23,7 @@ PreviewPane::PreviewPane(QWidget* window, const PreviewControls& controls, std::
     : QObject(window), window_(window), controls_(controls), scratchFilePath_(std::move(scratchFilePath)),
       harvester_(this) {}
 
-void PreviewPane::ShowPreview() {
+void PreviewPane::showPreview() {
     harvester_.cancel();
     names_ = SourceNames();
     emit namesChanged();

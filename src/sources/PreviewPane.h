@@ -34,7 +34,7 @@ public:
 
     // Refreshes the preview and the name lists. The names arrive in the background: they are empty
     // until namesChanged() says they are there.
-    void ShowPreview();
+    void showPreview();
 
     const NameList& elementNames() const { return names_.elements; }
     const NameList& attributeNames() const { return names_.attributes; }

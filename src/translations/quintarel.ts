@@ -2,14 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1">
 <context>
-    <name>QObject</name>
-    <message>
-        <source>&quot;%1&quot; could not be read: %2. The windows keep their own texts.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TfrmAbout</name>
+    <name>AboutDialog</name>
     <message>
         <source>О программе</source>
         <translation type="unfinished"></translation>
@@ -52,7 +45,7 @@
     </message>
 </context>
 <context>
-    <name>TfrmColumn</name>
+    <name>ColumnDialog</name>
     <message>
         <source>Column</source>
         <translation type="unfinished"></translation>
@@ -84,7 +77,7 @@
     </message>
 </context>
 <context>
-    <name>TfrmExport</name>
+    <name>ExportDialog</name>
     <message>
         <source>Export</source>
         <translation type="unfinished"></translation>
@@ -187,7 +180,7 @@
     </message>
 </context>
 <context>
-    <name>TfrmFavorites</name>
+    <name>FavoritesWindow</name>
     <message>
         <source>Favorites</source>
         <translation type="unfinished"></translation>
@@ -226,7 +219,7 @@
     </message>
 </context>
 <context>
-    <name>TfrmMain</name>
+    <name>MainWindow</name>
     <message>
         <source>Quintarel v1.0</source>
         <translation type="unfinished"></translation>
@@ -487,7 +480,14 @@ and, or, not()</source>
     </message>
 </context>
 <context>
-    <name>TfrmResult</name>
+    <name>QObject</name>
+    <message>
+        <source>&quot;%1&quot; could not be read: %2. The windows keep their own texts.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ResultWindow</name>
     <message>
         <source>Result</source>
         <translation type="unfinished"></translation>
@@ -561,16 +561,16 @@ and, or, not()</source>
     </message>
 </context>
 <context>
-    <name>quintarel::RecentQueriesMenu</name>
+    <name>quintarel::ExportDialog</name>
     <message>
-        <source>Clear recent queries</source>
+        <source>Result</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
-    <name>quintarel::TfrmExport</name>
+    <name>quintarel::RecentQueriesMenu</name>
     <message>
-        <source>Result</source>
+        <source>Clear recent queries</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -43,10 +43,10 @@ private slots:
     }
 
     void theColumnDialogPastesNothing() {
-        QWidget* dialog = windows_->frmColumn.get();
+        QWidget* dialog = windows_->columnDialog.get();
         find<QTabWidget>("PageControl")->setCurrentIndex(2);
         QVERIFY(WhileModal(
-            windows_->frmColumn.get(),
+            windows_->columnDialog.get(),
             [&] {
                 for (const char* name : {"edtName", "edtXPath"}) {
                     auto* field = dialog->findChild<QLineEdit*>(name);

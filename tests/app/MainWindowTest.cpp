@@ -63,7 +63,7 @@ private slots:
         QVERIFY(!find<QLabel>("lblAddColumn")->isHidden());
         for (const char* hidden : {"cmbMask", "cbShowCheckedOnly", "pnlStrings", "lbCodeCompletion", "tvFunctions"})
             QVERIFY2(find<QWidget>(hidden)->isHidden(), hidden);
-        const QString captions[] = {"TfrmColumn", "TfrmResult", "TfrmExport", "TfrmFavorites", "TfrmAbout"};
+        const QString captions[] = {"frmColumn", "frmResult", "frmExport", "frmFavorites", "frmAbout"};
         const QString titles[] = {"Column", "Result", "Export", "Favorites", QString::fromUtf8("О программе")};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(find<QWidget>(captions[i].toUtf8().constData())->windowTitle(), titles[i]);
@@ -174,7 +174,7 @@ private slots:
         QTest::keyClick(columns, Qt::Key_Delete);
         QCOMPARE(deletedColumn.count(), 0);
         addColumn("n", "")->setSelected(true);
-        QTimer::singleShot(0, windows_->frmColumn.get(), &QDialog::reject); // the column dialog opens
+        QTimer::singleShot(0, windows_->columnDialog.get(), &QDialog::reject); // the column dialog opens
         QTest::keyClick(columns, Qt::Key_Insert);
         MessageBoxes::setNextAnswer(QMessageBox::No); // the delete question
         columns->setFocus();
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(addedFile.count(), 1);
 
         // The result window is a window of its own, though the main window owns it.
-        auto* result = windows_->frmResult.get();
+        auto* result = windows_->resultWindow.get();
         result->show();
         QVERIFY(QTest::qWaitForWindowActive(result));
         auto* grid = result->findChild<QTableView*>("lvResult");
@@ -252,9 +252,9 @@ private slots:
         QStringList seen;
         QString total;
         QVERIFY(WhileModal(
-            windows_->frmResult.get(),
+            windows_->resultWindow.get(),
             [&] {
-                auto* result = windows_->frmResult.get();
+                auto* result = windows_->resultWindow.get();
                 QCOMPARE(result->windowTitle(), QString("Result"));
                 auto* grid = result->findChild<QTableView*>("lvResult");
                 auto* model = grid->model();
@@ -277,7 +277,7 @@ private slots:
 
         QCOMPARE(seen, QStringList({QString::fromUtf8("№/40"), "Name/200", "Self/200", "1,a,1", "2,b,2", "3,c,3"}));
         QCOMPARE(total, QString("3"));
-        QVERIFY(!windows_->frmResult->isVisible());
+        QVERIFY(!windows_->resultWindow->isVisible());
         QVERIFY(!MessageBoxes::takeLastShown());
     }
 
@@ -287,7 +287,7 @@ private slots:
         addColumn("Self", "");
         MessageBoxes::setNextAnswer(QMessageBox::Ok);
         const bool resultShown = WhileModal(
-            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); });
+            windows_->resultWindow.get(), [] {}, [&] { action("AShowResult")->trigger(); });
         auto shown = MessageBoxes::takeLastShown();
         QVERIFY(shown);
         QCOMPARE(shown->icon, QMessageBox::Critical);
@@ -300,7 +300,7 @@ private slots:
         addColumn("Count", "count(");
         MessageBoxes::setNextAnswer(QMessageBox::Ok);
         QVERIFY(!WhileModal(
-            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
+            windows_->resultWindow.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
         shown = MessageBoxes::takeLastShown();
         QVERIFY(shown);
         QVERIFY2(shown->text.startsWith("Column \"Count\": ") && shown->text.contains("character"),
@@ -324,7 +324,10 @@ private slots:
             const QRect place(help[i]->mapTo(main(), QPoint(0, 0)), help[i]->size());
             QTRY_VERIFY2(help[i]->width() >= help[i]->minimumSizeHint().width() &&
                              help[i]->mapTo(main(), QPoint(help[i]->width(), 0)).x() <= main()->width(),
-                         qPrintable(help[i]->objectName() + QString(" %1 < %2 in %3").arg(help[i]->width()).arg(help[i]->minimumSizeHint().width()).arg(main()->width())));
+                         qPrintable(help[i]->objectName() + QString(" %1 < %2 in %3")
+                                                                .arg(help[i]->width())
+                                                                .arg(help[i]->minimumSizeHint().width())
+                                                                .arg(main()->width())));
             for (int j = 0; j < i; ++j)
                 QVERIFY2(!place.intersects(QRect(help[j]->mapTo(main(), QPoint(0, 0)), help[j]->size())),
                          qPrintable(help[i]->objectName() + " over " + help[j]->objectName()));
@@ -361,13 +364,13 @@ private slots:
         files->setFocus();
         const auto press = [&] { QTest::keyClick(files, Qt::Key(key), modifiers); };
         QVERIFY(!WhileModal(
-            windows_->frmResult.get(), [] {}, press)); // no column: "Show result" is off
+            windows_->resultWindow.get(), [] {}, press)); // no column: "Show result" is off
         addFile(QString::fromStdString(folder_->write("one.xml", "<r><i>1</i></r>").string()));
         find<QPlainTextEdit>("memXPath")->setPlainText("//i");
         addColumn("Self", "");
-        main()->UpdateControlStates();
+        main()->updateControlStates();
         QVERIFY(WhileModal(
-            windows_->frmResult.get(), [] {}, press));
+            windows_->resultWindow.get(), [] {}, press));
     }
 
     void enterPressesTheFocusedButton() {
@@ -386,7 +389,7 @@ private slots:
         QTest::keyClick(find<QPushButton>("btnDelCol"), Qt::Key_Return);
         QVERIFY(!MessageBoxes::takeLastShown());
         QVERIFY(WhileModal(
-            windows_->frmColumn.get(), [] {},
+            windows_->columnDialog.get(), [] {},
             [&] { QTest::keyClick(find<QPushButton>("btnAddCol"), Qt::Key_Return); }));
     }
 };

@@ -40,11 +40,11 @@ private:
     }
     static void addFavorite(quintarel::AppWindows& windows, const QString& name) {
         Dialogs::setNextInputText(name);
-        windows.frmMain->findChild<QAction*>("AAddToFavorites")->trigger();
+        windows.mainWindow->findChild<QAction*>("AAddToFavorites")->trigger();
     }
     static QStringList shownFavorites(const quintarel::AppWindows& windows) {
         QStringList names;
-        auto* list = windows.frmFavorites->findChild<QTreeWidget*>("lvQueries");
+        auto* list = windows.favoritesWindow->findChild<QTreeWidget*>("lvQueries");
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             names << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
         return names;
@@ -64,7 +64,7 @@ private:
         return Stored(quintarel::ReadQueryHistory(folder_->path() / "History.xml"), &quintarel::RecentQuery::xPath);
     }
     static quintarel::RecentQueriesMenu* history(const quintarel::AppWindows& windows) {
-        return windows.frmMain->findChild<QToolButton*>("btnFavorites")->findChild<quintarel::RecentQueriesMenu*>();
+        return windows.mainWindow->findChild<QToolButton*>("btnFavorites")->findChild<quintarel::RecentQueriesMenu*>();
     }
 
 private slots:
@@ -76,7 +76,8 @@ private slots:
 
     void aLaterStartHandsItsFilesToTheRunningWindow() {
         quintarel::InstanceServer server;
-        connect(&server, &quintarel::InstanceServer::handedOver, main(), &quintarel::TfrmMain::takeFilesFromLaterStart);
+        connect(&server, &quintarel::InstanceServer::handedOver, main(),
+                &quintarel::MainWindow::takeFilesFromLaterStart);
         QVERIFY(server.listen(socketPath()));
         struct stat folder {};
         QCOMPARE(stat((folder_->path() / "run").c_str(), &folder), 0);
@@ -112,7 +113,7 @@ private slots:
         auto other = std::make_unique<quintarel::AppWindows>(quintarel::ProgramFiles::In(folder_->path()));
         find<QPlainTextEdit>("memXPath")->setPlainText("//first");
         addFavorite(*windows_, "First");
-        other->frmMain->findChild<QPlainTextEdit*>("memXPath")->setPlainText("//second");
+        other->mainWindow->findChild<QPlainTextEdit*>("memXPath")->setPlainText("//second");
         addFavorite(*other, "first"); // unique among what the file holds, not only what this window showed
         QCOMPARE(storedFavorites(), QStringList({"First", "first 2"}));
         QCOMPARE(shownFavorites(*other), QStringList({"1 First", "2 first 2"}));
@@ -120,10 +121,10 @@ private slots:
         QCOMPARE(shownFavorites(*windows_), QStringList({"1 First", "2 first 2", "3 Third"}));
 
         // Deleting in one window takes that favorite away and nothing the other one added since.
-        auto* queries = other->frmFavorites->findChild<QTreeWidget*>("lvQueries");
+        auto* queries = other->favoritesWindow->findChild<QTreeWidget*>("lvQueries");
         queries->setCurrentItem(queries->topLevelItem(0));
         quintarel::ui::MessageBoxes::setNextAnswer(QMessageBox::Ok);
-        QTest::mouseClick(other->frmFavorites->findChild<QPushButton*>("btnDelete"), Qt::LeftButton);
+        QTest::mouseClick(other->favoritesWindow->findChild<QPushButton*>("btnDelete"), Qt::LeftButton);
         QCOMPARE(storedFavorites(), QStringList({"first 2", "Third"}));
         QCOMPARE(shownFavorites(*other), QStringList({"1 first 2", "2 Third"}));
 
@@ -137,7 +138,7 @@ private slots:
         main()->close();
         QCOMPARE(storedFavorites(), QStringList({"first 2", "Third"}));
         QCOMPARE(storedHistory(), QStringList({"//c", "//b", "//a"}));
-        other->frmMain->close();
+        other->mainWindow->close();
         QCOMPARE(storedFavorites(), QStringList({"first 2", "Third"}));
     }
 };

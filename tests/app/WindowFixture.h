@@ -25,7 +25,7 @@ protected:
     // rule; each tester goes with its view.
     void runModelsUnderTesters();
 
-    TfrmMain* main() const { return windows_->frmMain.get(); }
+    MainWindow* main() const { return windows_->mainWindow.get(); }
     template <typename T> T* find(const char* name) const {
         T* found = main()->findChild<T*>(name);
         if (found == nullptr)

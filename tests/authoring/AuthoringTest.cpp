@@ -14,7 +14,7 @@
 
 #include <functional>
 
-using quintarel::TfrmColumn;
+using quintarel::ColumnDialog;
 using quintarel::ui::Dialogs;
 using quintarel::ui::MessageBoxes;
 
@@ -25,7 +25,7 @@ private:
     QTreeWidget* columns() const { return find<QTreeWidget>("lvColumns"); }
     QPlainTextEdit* memo() const { return find<QPlainTextEdit>("memXPath"); }
     QListView* mainList() const { return find<QListView>("lbCodeCompletion"); }
-    TfrmColumn* dialog() const { return windows_->frmColumn.get(); }
+    ColumnDialog* dialog() const { return windows_->columnDialog.get(); }
     template <typename T> T* inDialog(const char* name) const { return dialog()->findChild<T*>(name); }
 
     // Runs `act` inside the column dialog once it is open (it must close the dialog), then `start`.

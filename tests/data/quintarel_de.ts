@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>TfrmMain</name>
+    <name>MainWindow</name>
     <message>
         <source>Add file ...</source>
         <translation>Datei hinzufügen ...</translation>

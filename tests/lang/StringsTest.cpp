@@ -55,9 +55,9 @@ private slots:
         QCOMPARE(find<QTabWidget>("PageControl")->tabToolTip(1), QString("Write the row expression here"));
         QCOMPARE(find<QLabel>("lblSelectAll")->text(), QString("Check every file"));
         QCOMPARE(find<QWidget>("rbClipboard")->property("text").toString(), QString("From the clipboard"));
-        QCOMPARE(windows_->frmResult->findChild<QPushButton*>("btnClose")->text(), QString("Done"));
-        QCOMPARE(windows_->frmAbout->findChild<QLabel*>("Label3")->text(), QString("1.0.0.07"));
-        QCOMPARE(windows_->frmAbout->windowTitle(), QString::fromUtf8("О программе"));
+        QCOMPARE(windows_->resultWindow->findChild<QPushButton*>("btnClose")->text(), QString("Done"));
+        QCOMPARE(windows_->aboutDialog->findChild<QLabel*>("Label3")->text(), QString("1.0.0.07"));
+        QCOMPARE(windows_->aboutDialog->windowTitle(), QString::fromUtf8("О программе"));
     }
 
     void aWindowsSectionReachesOnlyItsOwnComponents() {
@@ -78,18 +78,18 @@ private slots:
         auto text = [](QWidget* window, const char* name) {
             return window->findChild<QWidget*>(name)->property("text");
         };
-        QWidget* column = windows_->frmColumn.get();
+        QWidget* column = windows_->columnDialog.get();
         QCOMPARE(text(column, "Label1").toString(), QString("Name:"));
         QCOMPARE(text(column, "Label2").toString(), QString("Local xPath (may be empty):"));
         QCOMPARE(text(column, "Label4").toString(), QString("Child/Name\n@Name"));
         QCOMPARE(text(column, "btnOK").toString(), QString("OK"));
-        QCOMPARE(text(windows_->frmResult.get(), "Label1").toString(), QString("Total: "));
-        QWidget* about = windows_->frmAbout.get();
+        QCOMPARE(text(windows_->resultWindow.get(), "Label1").toString(), QString("Total: "));
+        QWidget* about = windows_->aboutDialog.get();
         QCOMPARE(text(about, "Label1").toString(), QString("Quintarel"));
         QCOMPARE(text(about, "Label2").toString(), QString("Quintarel"));
         QCOMPARE(text(about, "Label4").toString(), QString::fromUtf8("версия:"));
         QCOMPARE(text(about, "Label6").toString(), QString("e-mail:"));
-        QWidget* exporter = windows_->frmExport.get();
+        QWidget* exporter = windows_->exportDialog.get();
         QCOMPARE(text(exporter, "Label1").toString(), QString("Which rows"));
         QCOMPARE(text(exporter, "Label2").toString(), QString("Format"));
         QCOMPARE(text(exporter, "Label3").toString(), QString("Choices"));
@@ -124,7 +124,7 @@ private slots:
             "[frmFavorites]\nlblWouldYouLikeToDelete__Caption=Erase \"%s\" for good?\nlblDeleting__Caption=Erase\n");
         Dialogs::setNextInputText(QString("Prices"));
         action("AAddToFavorites")->trigger();
-        auto* favorites = windows_->frmFavorites.get();
+        auto* favorites = windows_->favoritesWindow.get();
         auto* queries = favorites->findChild<QTreeWidget*>("lvQueries");
         QVERIFY(WhileModal(
             favorites,
@@ -170,7 +170,7 @@ private slots:
 
     void theAboutBoxAndItsLinks() {
         ExternalLinks::recordInstead(true);
-        auto* about = windows_->frmAbout.get();
+        auto* about = windows_->aboutDialog.get();
         QString title;
         QVERIFY(WhileModal(
             about,

@@ -31,10 +31,10 @@ class TextKeysTest : public QObject, public quintarel::test::WindowFixture {
 private:
     std::vector<std::pair<const char*, QWidget*>> windowsWithTexts() const {
         return {{"frmMain", main()},
-                {"frmColumn", windows_->frmColumn.get()},
-                {"frmResult", windows_->frmResult.get()},
-                {"frmExport", windows_->frmExport.get()},
-                {"frmFavorites", windows_->frmFavorites.get()}};
+                {"frmColumn", windows_->columnDialog.get()},
+                {"frmResult", windows_->resultWindow.get()},
+                {"frmExport", windows_->exportDialog.get()},
+                {"frmFavorites", windows_->favoritesWindow.get()}};
     }
 
     // Gives every key of every window a value that names the key.
@@ -113,7 +113,7 @@ private slots:
     void theResultWindowsCountsSkippedSourcesAndFileTypesTakeTheirKeys() {
         applyKeyNames();
         prepareRun({"a.xml", "missing.xml"}, 3);
-        auto* result = windows_->frmResult.get();
+        auto* result = windows_->resultWindow.get();
         auto skipped = [&] { return result->findChild<QDialog*>("dlgSkippedSources"); };
         QVERIFY(WhileModal(
             result,
@@ -126,10 +126,10 @@ private slots:
                     skipped, [&] { verifyAllReplaced(skipped()); },
                     [&] { QTest::mouseClick(skippedLink, Qt::LeftButton); }));
                 QVERIFY(WhileModal(
-                    windows_->frmExport.get(),
+                    windows_->exportDialog.get(),
                     [&] {
                         Dialogs::setNextSaveFileName(QString());
-                        QTest::mouseClick(windows_->frmExport->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+                        QTest::mouseClick(windows_->exportDialog->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
                     },
                     [&] { QTest::mouseClick(result->findChild<QPushButton*>("btnExport"), Qt::LeftButton); }));
                 verifyNamesKey(Dialogs::lastSaveRequest().filter.caption, "lblTextFiles__Caption");
@@ -188,7 +188,7 @@ private slots:
         // A link into a folder that does not exist: nothing to read, and nowhere to write.
         const std::tuple<const char*, const char*, std::function<void()>> writes[] = {
             {"frmMain", "Settings.xml", [&] { main()->close(); }},
-            {"frmFavorites", "Favorites.xml", [&] { windows_->frmFavorites->save(); }},
+            {"frmFavorites", "Favorites.xml", [&] { windows_->favoritesWindow->save(); }},
         };
         for (const auto& [window, file, write] : writes) {
             std::filesystem::remove(folder_->path() / file);

@@ -24,7 +24,7 @@ private:
         const QFontMetrics metrics(editor->font());
         return metrics.horizontalAdvance("iiii") == metrics.horizontalAdvance("MMMM");
     }
-    quintarel::TfrmFavorites* favorites() const { return windows_->frmFavorites.get(); }
+    quintarel::FavoritesWindow* favorites() const { return windows_->favoritesWindow.get(); }
     QTreeWidget* queries() const { return favorites()->findChild<QTreeWidget*>("lvQueries"); }
     std::filesystem::path settingsFile() const { return folder_->path() / "Settings.xml"; }
     QStringList texts(QTreeWidget* list, int column) const {
@@ -291,7 +291,7 @@ private slots:
             },
             [&] { action("AShowFavorites")->trigger(); }));
         QVERIFY(FixedWidth(find<QPlainTextEdit>("memXPath")));
-        QVERIFY(FixedWidth(windows_->frmColumn->findChild<QLineEdit*>("edtXPath")));
+        QVERIFY(FixedWidth(windows_->columnDialog->findChild<QLineEdit*>("edtXPath")));
     }
 
     void theFavoritesWindowOpensWhereItWasLeft() {

@@ -26,9 +26,9 @@ private:
         auto* columns = find<QTreeWidget>("lvColumns");
         columns->clear();
         columns->addTopLevelItem(new QTreeWidgetItem({column, column}));
-        main()->UpdateControlStates();
+        main()->updateControlStates();
         return WhileModal(
-            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); });
+            windows_->resultWindow.get(), [] {}, [&] { action("AShowResult")->trigger(); });
     }
     // The menu as the user sees it when it drops down; it is closed again afterwards.
     QStringList entries() {

@@ -34,7 +34,7 @@ private:
         find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"v", "v"}));
     }
     QDialog* progress() const { return main()->findChild<QDialog*>("dlgRunProgress"); }
-    int shownRows() const { return windows_->frmResult->findChild<QTableView*>("lvResult")->model()->rowCount(); }
+    int shownRows() const { return windows_->resultWindow->findChild<QTableView*>("lvResult")->model()->rowCount(); }
     // Calls `check` every few milliseconds until it returns true.
     void whenReady(const std::function<bool()>& check) {
         auto* timer = new QTimer(this);
@@ -57,7 +57,7 @@ private slots:
         prepare(10);
         bool sawProgress = false;
         QVERIFY(WhileModal(
-            windows_->frmResult.get(), [&] { sawProgress = progress() != nullptr; },
+            windows_->resultWindow.get(), [&] { sawProgress = progress() != nullptr; },
             [&] { action("AShowResult")->trigger(); }));
         QVERIFY(!sawProgress);
         QCOMPARE(shownRows(), 10);
@@ -74,7 +74,7 @@ private slots:
             return true;
         });
         QVERIFY(WhileModal(
-            windows_->frmResult.get(), [&] {}, [&] { action("AShowResult")->trigger(); }));
+            windows_->resultWindow.get(), [&] {}, [&] { action("AShowResult")->trigger(); }));
         QVERIFY2(sources.startsWith("Sources: "), qPrintable(sources));
         QCOMPARE(shownRows(), 200000);
     }
@@ -128,7 +128,7 @@ private slots:
         });
         // A run that ends before it is cancelled shows its result: closed, the test goes on to fail.
         QVERIFY(!WhileModal(
-            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
+            windows_->resultWindow.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
         QVERIFY2(!seen.isEmpty(), "the bar never showed the rows being evaluated");
     }
 
@@ -136,7 +136,7 @@ private slots:
         quintarel::SetProgressDelay(std::chrono::hours(1));
         prepare(3);
         QVERIFY(WhileModal(
-            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
+            windows_->resultWindow.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
         QCOMPARE(shownRows(), 3);
 
         quintarel::SetProgressDelay(std::chrono::milliseconds(0));
@@ -153,9 +153,9 @@ private slots:
         bool resultShown = false;
         auto* guard = new QTimer(this);
         connect(guard, &QTimer::timeout, this, [&] {
-            if (windows_->frmResult->isVisible()) {
+            if (windows_->resultWindow->isVisible()) {
                 resultShown = true;
-                windows_->frmResult->reject();
+                windows_->resultWindow->reject();
             }
         });
         guard->start(5);
@@ -163,7 +163,7 @@ private slots:
         guard->stop();
         QVERIFY(!resultShown);
         QCOMPARE(shownRows(), 3);
-        QCOMPARE(windows_->frmResult->findChild<QTableView*>("lvResult")->model()->columnCount(), 3);
+        QCOMPARE(windows_->resultWindow->findChild<QTableView*>("lvResult")->model()->columnCount(), 3);
     }
 
     // A run that fails where nothing guards it shows the error; the window, the user's query and
@@ -172,7 +172,7 @@ private slots:
         quintarel::SetProgressDelay(std::chrono::hours(1));
         prepare(3);
         QVERIFY(WhileModal(
-            windows_->frmResult.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
+            windows_->resultWindow.get(), [] {}, [&] { action("AShowResult")->trigger(); }));
         QCOMPARE(shownRows(), 3);
 
         quintarel::RunOptions failing;

@@ -29,8 +29,8 @@ class ResultWindowTest : public QObject, public quintarel::test::WindowFixture {
     Q_OBJECT
 
 private:
-    quintarel::TfrmResult* result() const { return windows_->frmResult.get(); }
-    quintarel::TfrmExport* exporter() const { return windows_->frmExport.get(); }
+    quintarel::ResultWindow* result() const { return windows_->resultWindow.get(); }
+    quintarel::ExportDialog* exporter() const { return windows_->exportDialog.get(); }
     QTableView* grid() const { return result()->findChild<QTableView*>("lvResult"); }
     template <typename T> T* inResult(const char* name) const { return result()->findChild<T*>(name); }
     template <typename T> T* inExport(const char* name) const { return exporter()->findChild<T*>(name); }

@@ -336,9 +336,9 @@ private slots:
         find<QTreeWidget>("lvColumns")->addTopLevelItem(new QTreeWidgetItem({"n", "@n"}));
         QStringList cells;
         QVERIFY(WhileModal(
-            windows_->frmResult.get(),
+            windows_->resultWindow.get(),
             [&] {
-                auto* model = windows_->frmResult->findChild<QTableView*>("lvResult")->model();
+                auto* model = windows_->resultWindow->findChild<QTableView*>("lvResult")->model();
                 for (int row = 0; row < model->rowCount(); ++row)
                     cells << model->index(row, 1).data().toString();
             },

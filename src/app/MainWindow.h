@@ -17,7 +17,7 @@ class QMenu;
 class QTimer;
 
 namespace Ui {
-class TfrmMain;
+class MainWindow;
 }
 
 namespace quintarel {
@@ -28,22 +28,22 @@ class FileListPage;
 class FunctionPicker;
 class NameList;
 class PreviewPane;
-class TfrmAbout;
-class TfrmColumn;
-class TfrmFavorites;
-class TfrmResult;
+class AboutDialog;
+class ColumnDialog;
+class FavoritesWindow;
+class ResultWindow;
 class RecentQueriesMenu;
 
 // The main window: the source list, the row expression and the columns, their actions, enabling
 // rules and keys. It owns the working state; the result window shows what a run produced.
-class TfrmMain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(const ProgramFiles& files, QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(const ProgramFiles& files, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The dialogs this window opens, created after it.
-    void setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites, TfrmAbout* about);
+    void setDialogs(ColumnDialog* column, ResultWindow* result, FavoritesWindow* favorites, AboutDialog* about);
 
     // Adds files (or the XML files in folders) handed over by the command line, as the add action would.
     void addFilesFromOutside(const QStringList& paths);
@@ -52,7 +52,7 @@ public:
     void takeFilesFromLaterStart(const QStringList& paths);
 
     // Re-evaluates which actions are enabled and which controls are shown, from the current state.
-    void UpdateControlStates();
+    void updateControlStates();
     // The query as the window holds it at this moment.
     Query currentQuery() const;
 
@@ -66,12 +66,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate();
+    void startSession();
     void bindControls();
     void buildPages();
     void connectActions();
     void buildPopupMenus();
-    void PageControlChange();
+    void enterPage();
     // Lets the window see Insert and Delete before its focused widget does.
     void routeWindowKeys();
     void handleWindowKey(int key);
@@ -91,23 +91,23 @@ private:
     WindowPlacement placeOuter(const StoredBounds& bounds);
     // Places the window again once its frame is known.
     void frameArrived();
-    void AShowResultExecute();
-    void AAddToFavoritesExecute();
-    void lblDemoClick();
-    void AShowFavoritesExecute();
+    void showResult();
+    void addToFavorites();
+    void startDemo();
+    void showFavorites();
     // Puts a saved or recent query back into the expression editor and the column list.
     void putQueryBack(const std::string& xPath, const std::string& columnsFragment);
-    void ANextExecute();
-    void APriorExecute();
-    void AExitExecute();
+    void nextPage();
+    void priorPage();
+    void exitProgram();
 
     // Runs a user action; any error that escapes it is shown in the standard error box.
     void runGuarded(const std::function<void()>& action);
 
-    std::unique_ptr<Ui::TfrmMain> ui;
-    TfrmResult* result_ = nullptr;
-    TfrmFavorites* favorites_ = nullptr;
-    TfrmAbout* about_ = nullptr;
+    std::unique_ptr<Ui::MainWindow> ui_;
+    ResultWindow* result_ = nullptr;
+    FavoritesWindow* favorites_ = nullptr;
+    AboutDialog* about_ = nullptr;
     std::filesystem::path programFolder_;
     std::string scratchFilePath_;
     std::filesystem::path settingsPath_;

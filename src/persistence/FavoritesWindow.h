@@ -9,26 +9,26 @@
 #include <memory>
 
 namespace Ui {
-class TfrmFavorites;
+class FavoritesWindow;
 }
 
 namespace quintarel {
 
 // The saved queries: read from Favorites.xml when the window is created. Every change is made to the
 // file as it is then (another window may have changed it too), and the list shows what it holds.
-class TfrmFavorites : public QDialog {
+class FavoritesWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmFavorites(std::filesystem::path favoritesFile, QWidget* parent = nullptr);
-    ~TfrmFavorites() override;
+    explicit FavoritesWindow(std::filesystem::path favoritesFile, QWidget* parent = nullptr);
+    ~FavoritesWindow() override;
 
     // Writes the favorites file as it stands (creating it when missing) and shows what it holds; a
     // failure is told in the standard error box.
     void save();
     // Appends a query under a name made unique among the present ones; returns its 0-based index.
-    int AddFavorite(const std::string& name, const std::string& xPath, const std::string& columnsFragment);
+    int addFavorite(const std::string& name, const std::string& xPath, const std::string& columnsFragment);
     // The selected query's expression and columns fragment, when one is selected.
-    bool GetSelectedFavorite(std::string& xPath, std::string& columnsFragment) const;
+    bool selectedFavorite(std::string& xPath, std::string& columnsFragment) const;
 
     const std::vector<FavoriteQuery>& favorites() const { return queries_; }
 
@@ -37,9 +37,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void UpdateFavoriteButtons();
+    void updateFavoriteButtons();
     void showDetails();
-    void btnDeleteClick();
+    void deleteSelected();
     void appendRow(const FavoriteQuery& query);
     // Applies one change to the favorites file and shows the list it then holds.
     void update(const std::function<void(std::vector<FavoriteQuery>&)>& change);
@@ -47,7 +47,7 @@ private:
     void showList(const std::vector<FavoriteQuery>& queries);
     int selectedIndex() const;
 
-    std::unique_ptr<Ui::TfrmFavorites> ui;
+    std::unique_ptr<Ui::FavoritesWindow> ui_;
     std::filesystem::path file_;
     std::vector<FavoriteQuery> queries_; // in list order, one per row of lvQueries
 };

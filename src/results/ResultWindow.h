@@ -2,7 +2,7 @@
 
 #include "query/QueryRun.h"
 #include "query/ResultTable.h"
-#include "results/UExport.h"
+#include "results/ExportDialog.h"
 
 #include <QDialog>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace Ui {
-class TfrmResult;
+class ResultWindow;
 }
 
 namespace quintarel {
@@ -21,13 +21,13 @@ class ResultTableModel;
 // The window that shows a run's rows; it owns the result between runs. Rows can be filtered by the
 // text of a cell, sorted by a header click, cleared of duplicates, copied with Ctrl+C and exported;
 // with a filter on, all of these work on the rows shown.
-class TfrmResult : public QDialog {
+class ResultWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmResult(QWidget* parent = nullptr);
-    ~TfrmResult() override;
+    explicit ResultWindow(QWidget* parent = nullptr);
+    ~ResultWindow() override;
 
-    void setExportWindow(TfrmExport* exportWindow) { export_ = exportWindow; }
+    void setExportDialog(ExportDialog* dialog) { export_ = dialog; }
 
     // Takes over a run's rows; the sources it skipped are offered under the grid.
     void adopt(ResultTable table, const RunReport& report);
@@ -38,7 +38,7 @@ public:
     ResultGrid grid() const;
 
     // Copies the query cells of the selected rows (all shown rows when none is selected) to the clipboard.
-    void CopyRows(bool selectedOnly);
+    void copyRows(bool selectedOnly);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,23 +46,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
-    void ResetSortState();
-    void lvResultColumnClick(int section);
-    void btnDeleteDuplicatesClick();
-    void edtFilterChange();
-    void UpdateTotal();
+    void prepareShowing();
+    void resetSortState();
+    void sortByColumn(int section);
+    void deleteDuplicates();
+    void filterRows();
+    void updateTotal();
     // Runs a change of the rows' order, or of the rows, that carries the selection along.
     void reorderRows(const std::function<void(std::vector<bool>* selected)>& change);
     void showSkipped();
-    bool FormKeyDown(const QKeyEvent* event);
+    bool handleKey(const QKeyEvent* event);
     void applyColumnWidths();
     std::vector<bool> selectedRows() const;
 
-    std::unique_ptr<Ui::TfrmResult> ui;
+    std::unique_ptr<Ui::ResultWindow> ui_;
     ResultTableModel* model_;
-    TfrmExport* export_ = nullptr;
-    std::vector<int> SortDirections;
+    ExportDialog* export_ = nullptr;
+    std::vector<int> sortDirections_;
     std::vector<SkippedSource> skipped_;
     std::size_t sources_ = 0;
 };

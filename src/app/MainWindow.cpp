@@ -1,15 +1,15 @@
-#include "app/UMain.h"
+#include "app/MainWindow.h"
 
-#include "about/UAbout.h"
+#include "about/AboutDialog.h"
 #include "authoring/ColumnListPage.h"
 #include "authoring/CompletionController.h"
 #include "authoring/FunctionPicker.h"
+#include "persistence/FavoritesWindow.h"
 #include "persistence/RecentQueriesMenu.h"
 #include "persistence/SettingsFile.h"
-#include "persistence/UFavorites.h"
+#include "results/ResultWindow.h"
 #include "results/RunErrorText.h"
 #include "results/RunWithProgress.h"
-#include "results/UResult.h"
 #include "sources/FileListPage.h"
 #include "sources/NameList.h"
 #include "sources/PreviewPane.h"
@@ -23,7 +23,7 @@
 #include "ui/ShownName.h"
 #include "ui/ThemeColours.h"
 #include "ui/WaitCursor.h"
-#include "ui_UMain.h"
+#include "ui_MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,32 +73,32 @@ std::vector<Bounds> AvailableAreas() {
 
 } // namespace
 
-TfrmMain::TfrmMain(const ProgramFiles& files, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), programFolder_(files.folder),
+MainWindow::MainWindow(const ProgramFiles& files, QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::MainWindow>()), programFolder_(files.folder),
       scratchFilePath_(files.scratch.string()), settingsPath_(files.settings), historyPath_(files.history) {
     LoadPictures();
-    ui->setupUi(this);
+    ui_->setupUi(this);
     bindControls();
     buildPages();
     buildPopupMenus();
     connectActions();
-    FormCreate();
+    startSession();
     ui::LetEnterPressFocusedButtons(this);
     routeWindowKeys();
 }
 
-TfrmMain::~TfrmMain() {
+MainWindow::~MainWindow() {
     disconnect(qApp, nullptr, this, nullptr);
     // The lists empty themselves while the window's child widgets go: nothing may reach it then.
     fileList_->disconnect(this);
     columns_->disconnect(this);
 }
 
-void TfrmMain::addFilesFromOutside(const QStringList& paths) {
-    fileList_->AddFromOutside(paths);
+void MainWindow::addFilesFromOutside(const QStringList& paths) {
+    fileList_->addFromOutside(paths);
 }
 
-void TfrmMain::takeFilesFromLaterStart(const QStringList& paths) {
+void MainWindow::takeFilesFromLaterStart(const QStringList& paths) {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -107,27 +107,27 @@ void TfrmMain::takeFilesFromLaterStart(const QStringList& paths) {
         addFilesFromOutside(paths);
 }
 
-void TfrmMain::FormCreate() {
-    ui->PageControl->setCurrentIndex(kPageFiles);
-    UpdateControlStates();
+void MainWindow::startSession() {
+    ui_->PageControl->setCurrentIndex(kPageFiles);
+    updateControlStates();
     awaitingFrame_ = StoredBounds{kOuterWidth, kOuterHeight, std::nullopt, std::nullopt};
     restoreSettings();
     saveAfterChanges();
-    recentQueries_ = new RecentQueriesMenu(ui->btnFavorites, historyPath_, ui->lblCannotWrite);
-    connect(recentQueries_, &RecentQueriesMenu::chosen, this, &TfrmMain::putQueryBack);
+    recentQueries_ = new RecentQueriesMenu(ui_->btnFavorites, historyPath_, ui_->lblCannotWrite);
+    connect(recentQueries_, &RecentQueriesMenu::chosen, this, &MainWindow::putQueryBack);
 }
 
-FrameMargins TfrmMain::frame() const {
+FrameMargins MainWindow::frame() const {
     const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     return {margins.left(), margins.top(), margins.right(), margins.bottom()};
 }
 
-void TfrmMain::keepOuterMinimum(const FrameMargins& margins) {
+void MainWindow::keepOuterMinimum(const FrameMargins& margins) {
     setMinimumSize(std::max(1, kOuterMinimumWidth - margins.left - margins.right),
                    std::max(1, kOuterMinimumHeight - margins.top - margins.bottom));
 }
 
-WindowPlacement TfrmMain::placeOuter(const StoredBounds& bounds) {
+WindowPlacement MainWindow::placeOuter(const StoredBounds& bounds) {
     const FrameMargins margins = frame();
     const WindowPlacement placement =
         PlaceWindow(bounds, margins, AvailableAreas(), kOuterMinimumWidth, kOuterMinimumHeight);
@@ -137,7 +137,7 @@ WindowPlacement TfrmMain::placeOuter(const StoredBounds& bounds) {
     return placement;
 }
 
-bool TfrmMain::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
     const QEvent::Type type = event->type();
     if (awaitingFrame_ && isVisible() && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
@@ -148,7 +148,7 @@ bool TfrmMain::event(QEvent* event) {
     return handled;
 }
 
-void TfrmMain::frameArrived() {
+void MainWindow::frameArrived() {
     const FrameMargins margins = frame();
     if (margins.isNull())
         return; // not known yet, or no frame at all: then the bounds are right as they are
@@ -162,7 +162,7 @@ void TfrmMain::frameArrived() {
     placeOuter(bounds);
 }
 
-void TfrmMain::restoreSettings() {
+void MainWindow::restoreSettings() {
     const Expected<std::optional<Settings>> read = ReadSettings(settingsPath_);
     if (!read)
         ui::MessageBoxes::showWarning(this, QString::fromStdString(read.error().message));
@@ -171,9 +171,9 @@ void TfrmMain::restoreSettings() {
     if (!settings)
         return;
     if (settings->pageControlHeight) {
-        const int total = ui->Splitter1->height();
+        const int total = ui_->Splitter1->height();
         const int page = std::max(0, ClampToScreenRange(*settings->pageControlHeight));
-        ui->Splitter1->setSizes({page, std::max(0, total - page)});
+        ui_->Splitter1->setSizes({page, std::max(0, total - page)});
     }
     if (settings->windowState == 0) {
         // Placed now as if there were no frame, and again once the frame is known.
@@ -183,30 +183,30 @@ void TfrmMain::restoreSettings() {
         setWindowState(settings->windowState == 2 ? Qt::WindowMaximized : Qt::WindowMinimized);
     }
     fileList_->setSources(settings->files);
-    ui->memXPath->setPlainText(QString::fromStdString(settings->xPath));
+    ui_->memXPath->setPlainText(QString::fromStdString(settings->xPath));
     fileList_->setLastDir(QString::fromStdString(settings->lastDir));
     columns_->setColumns(settings->columns);
 }
 
-void TfrmMain::saveAfterChanges() {
+void MainWindow::saveAfterChanges() {
     sessionSave_ = new QTimer(this);
     sessionSave_->setSingleShot(true);
     sessionSave_->setInterval(kSessionSaveDelayMs);
     connect(sessionSave_, &QTimer::timeout, this, [this] { saveSettings(false); });
     // The timer receives the changes, so none reaches it once it is gone with the window.
     const auto restart = qOverload<>(&QTimer::start);
-    for (const QAbstractItemModel* model : {ui->lvFiles->model(), ui->lvColumns->model()}) {
+    for (const QAbstractItemModel* model : {ui_->lvFiles->model(), ui_->lvColumns->model()}) {
         connect(model, &QAbstractItemModel::dataChanged, sessionSave_, restart); // check marks, edited columns
         connect(model, &QAbstractItemModel::rowsInserted, sessionSave_, restart);
         connect(model, &QAbstractItemModel::rowsRemoved, sessionSave_, restart);
         connect(model, &QAbstractItemModel::rowsMoved, sessionSave_, restart);
         connect(model, &QAbstractItemModel::modelReset, sessionSave_, restart);
     }
-    connect(ui->memXPath, &QPlainTextEdit::textChanged, sessionSave_, restart);
-    connect(ui->Splitter1, &QSplitter::splitterMoved, sessionSave_, restart);
+    connect(ui_->memXPath, &QPlainTextEdit::textChanged, sessionSave_, restart);
+    connect(ui_->Splitter1, &QSplitter::splitterMoved, sessionSave_, restart);
 }
 
-void TfrmMain::saveSettings(bool tellEveryFailure) {
+void MainWindow::saveSettings(bool tellEveryFailure) {
     Settings settings;
     settings.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     const QRect bounds = frameGeometry();
@@ -214,9 +214,9 @@ void TfrmMain::saveSettings(bool tellEveryFailure) {
     settings.height = bounds.height();
     settings.left = bounds.left();
     settings.top = bounds.top();
-    settings.pageControlHeight = ui->PageControl->height();
+    settings.pageControlHeight = ui_->PageControl->height();
     settings.files = fileList_->sources();
-    settings.xPath = ui->memXPath->toPlainText().toStdString();
+    settings.xPath = ui_->memXPath->toPlainText().toStdString();
     settings.lastDir = fileList_->lastDir().toStdString();
     settings.columns = columns_->columns();
     const Status written = WriteSettings(settingsPath_, settings);
@@ -227,11 +227,11 @@ void TfrmMain::saveSettings(bool tellEveryFailure) {
     if (saveFailureTold_ && !tellEveryFailure)
         return;
     saveFailureTold_ = true;
-    ui::MessageBoxes::showError(this, ui->lblCannotWrite->text().arg(ui::ShownName(settingsPath_),
-                                                                     QString::fromStdString(written.error().message)));
+    ui::MessageBoxes::showError(this, ui_->lblCannotWrite->text().arg(ui::ShownName(settingsPath_),
+                                                                      QString::fromStdString(written.error().message)));
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // The program ends here: its files are written while the windows still run; a failure is told
     // but never keeps the program open.
     sessionSave_->stop();
@@ -241,141 +241,142 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::bindControls() {
-    ui->memXPath->setFont(ui::ExpressionFont());
-    ui::ShowInThemeColour(ui->lblXPathCase, &ui::ThemeColours::caution);
-    ui->imgPellucor->showPicture("logo");
-    ui->imgPellucor->setFixedSize(180, 46);
-    ui->imgPellucor->setAlignment(Qt::AlignCenter);
-    ui->imgPellucor->setToolTip("www.example.com");
-    ui->AAddToFavorites->setIcon(QIcon(":/pictures/favorite-add.png"));
-    ui->AShowFavorites->setIcon(QIcon(":/pictures/favorites.png"));
+void MainWindow::bindControls() {
+    ui_->memXPath->setFont(ui::ExpressionFont());
+    ui::ShowInThemeColour(ui_->lblXPathCase, &ui::ThemeColours::caution);
+    ui_->imgPellucor->showPicture("logo");
+    ui_->imgPellucor->setFixedSize(180, 46);
+    ui_->imgPellucor->setAlignment(Qt::AlignCenter);
+    ui_->imgPellucor->setToolTip("www.example.com");
+    ui_->AAddToFavorites->setIcon(QIcon(":/pictures/favorite-add.png"));
+    ui_->AShowFavorites->setIcon(QIcon(":/pictures/favorites.png"));
 
-    ui::BindButtonToAction(ui->btnFile, ui->AAddFile);
-    ui::BindButtonToAction(ui->btnDelete, ui->ADeleteFile);
-    ui->lblSelectAll->bindAction(ui->ASelectAll);
-    ui->lblUnselectAll->bindAction(ui->AUnselectAll);
-    ui->lblInvert->bindAction(ui->AInvert);
-    ui::BindButtonToAction(ui->btnAddCol, ui->AAddColumn);
-    ui::BindButtonToAction(ui->btnEditCol, ui->AEditColumn);
-    ui::BindButtonToAction(ui->btnDelCol, ui->ADeleteColumn);
-    ui::BindButtonToAction(ui->btnMoveColumnDown, ui->AMoveColumnDown);
-    ui::BindButtonToAction(ui->btnMoveColumnUp, ui->AMoveColumnUp);
-    ui::BindButtonToAction(ui->btnShowResult, ui->AShowResult);
-    ui::BindButtonToAction(ui->btnAddToFavorites, ui->AAddToFavorites, true);
-    ui::BindButtonToAction(ui->btnFavorites, ui->AShowFavorites);
+    ui::BindButtonToAction(ui_->btnFile, ui_->AAddFile);
+    ui::BindButtonToAction(ui_->btnDelete, ui_->ADeleteFile);
+    ui_->lblSelectAll->bindAction(ui_->ASelectAll);
+    ui_->lblUnselectAll->bindAction(ui_->AUnselectAll);
+    ui_->lblInvert->bindAction(ui_->AInvert);
+    ui::BindButtonToAction(ui_->btnAddCol, ui_->AAddColumn);
+    ui::BindButtonToAction(ui_->btnEditCol, ui_->AEditColumn);
+    ui::BindButtonToAction(ui_->btnDelCol, ui_->ADeleteColumn);
+    ui::BindButtonToAction(ui_->btnMoveColumnDown, ui_->AMoveColumnDown);
+    ui::BindButtonToAction(ui_->btnMoveColumnUp, ui_->AMoveColumnUp);
+    ui::BindButtonToAction(ui_->btnShowResult, ui_->AShowResult);
+    ui::BindButtonToAction(ui_->btnAddToFavorites, ui_->AAddToFavorites, true);
+    ui::BindButtonToAction(ui_->btnFavorites, ui_->AShowFavorites);
 
-    ui->lvFiles->header()->resizeSection(0, 40);
-    ui->lvFiles->header()->resizeSection(1, 515);
-    ui->lvFiles->header()->resizeSection(2, 150);
-    ui->lvColumns->header()->resizeSection(0, 150);
-    ui->Splitter1->setSizes({282, height() - 282});
-    ui->Splitter1->setStretchFactor(0, 0);
-    ui->Splitter1->setStretchFactor(1, 1);
+    ui_->lvFiles->header()->resizeSection(0, 40);
+    ui_->lvFiles->header()->resizeSection(1, 515);
+    ui_->lvFiles->header()->resizeSection(2, 150);
+    ui_->lvColumns->header()->resizeSection(0, 150);
+    ui_->Splitter1->setSizes({282, height() - 282});
+    ui_->Splitter1->setStretchFactor(0, 0);
+    ui_->Splitter1->setStretchFactor(1, 1);
     // A page area lower than its contents ask for comes back as it was stored: the splitter keeps
     // only the tab bar in sight.
-    ui->PageControl->setMinimumHeight(ui->PageControl->tabBar()->sizeHint().height());
+    ui_->PageControl->setMinimumHeight(ui_->PageControl->tabBar()->sizeHint().height());
 }
 
-void TfrmMain::buildPages() {
-    auto* previewView = new XmlPreview(ui->pnlPreviewArea);
+void MainWindow::buildPages() {
+    auto* previewView = new XmlPreview(ui_->pnlPreviewArea);
     previewView->setObjectName("xmlPreview");
-    ui->pnlPreviewArea->layout()->addWidget(previewView);
-    fileList_ = new FileListPage(this,
-                                 {ui->lvFiles, ui->rbFile, ui->rbClipboard, ui->AAddFile, ui->ADeleteFile,
-                                  ui->ASelectAll, ui->AUnselectAll, ui->AInvert, ui->ACheckSelected,
-                                  ui->AUncheckSelected, ui->cmbMask, ui->cbShowCheckedOnly, ui->lblFilesNotAdded,
-                                  ui->lblNoXmlFilesFound, ui->lblAllFiles, ui->lblXmlFiles, ui->lblMicrosoftReports},
-                                 ui->tsFile);
-    preview_ = new PreviewPane(this, {ui->lvFiles, ui->rbClipboard, ui->lblFile, previewView, ui->lblCannotWrite},
+    ui_->pnlPreviewArea->layout()->addWidget(previewView);
+    fileList_ =
+        new FileListPage(this,
+                         {ui_->lvFiles, ui_->rbFile, ui_->rbClipboard, ui_->AAddFile, ui_->ADeleteFile, ui_->ASelectAll,
+                          ui_->AUnselectAll, ui_->AInvert, ui_->ACheckSelected, ui_->AUncheckSelected, ui_->cmbMask,
+                          ui_->cbShowCheckedOnly, ui_->lblFilesNotAdded, ui_->lblNoXmlFilesFound, ui_->lblAllFiles,
+                          ui_->lblXmlFiles, ui_->lblMicrosoftReports},
+                         ui_->tsFile);
+    preview_ = new PreviewPane(this, {ui_->lvFiles, ui_->rbClipboard, ui_->lblFile, previewView, ui_->lblCannotWrite},
                                scratchFilePath_);
     columns_ =
         new ColumnListPage(this,
-                           {ui->lvColumns, ui->AAddColumn, ui->AEditColumn, ui->ADeleteColumn, ui->AMoveColumnUp,
-                            ui->AMoveColumnDown, ui->btnDelCol, ui->lblWouldYouLikeToDeleteItem, ui->lblAddColumn},
+                           {ui_->lvColumns, ui_->AAddColumn, ui_->AEditColumn, ui_->ADeleteColumn, ui_->AMoveColumnUp,
+                            ui_->AMoveColumnDown, ui_->btnDelCol, ui_->lblWouldYouLikeToDeleteItem, ui_->lblAddColumn},
                            [this] {
                                return std::pair{&elementNames(), &attributeNames()};
                            });
-    functions_ = new FunctionPicker(ui->tvFunctions, ui->btnFunctions, ui->memXPath);
-    completion_ = new CompletionController(ui->memXPath, ui->lbCodeCompletion, [this](bool attributes) {
+    functions_ = new FunctionPicker(ui_->tvFunctions, ui_->btnFunctions, ui_->memXPath);
+    completion_ = new CompletionController(ui_->memXPath, ui_->lbCodeCompletion, [this](bool attributes) {
         return attributes ? attributeSource_ : elementSource_;
     });
-    connect(completion_, &CompletionController::escapePressed, ui->tvFunctions, &QWidget::hide);
+    connect(completion_, &CompletionController::escapePressed, ui_->tvFunctions, &QWidget::hide);
     connect(preview_, &PreviewPane::namesChanged, this, [this] {
         elementSource_ = std::make_shared<const CompletionSource>(elementNames().names());
         attributeSource_ = std::make_shared<const CompletionSource>(attributeNames().names());
         completion_->namesChanged();
         columns_->namesChanged();
     });
-    connect(columns_, &ColumnListPage::changed, this, &TfrmMain::UpdateControlStates);
-    connect(fileList_, &FileListPage::changed, this, &TfrmMain::UpdateControlStates);
+    connect(columns_, &ColumnListPage::changed, this, &MainWindow::updateControlStates);
+    connect(fileList_, &FileListPage::changed, this, &MainWindow::updateControlStates);
     connect(fileList_, &FileListPage::previewRequested, this,
-            [this] { runGuarded([this] { preview_->ShowPreview(); }); });
+            [this] { runGuarded([this] { preview_->showPreview(); }); });
 }
 
-void TfrmMain::setDialogs(TfrmColumn* column, TfrmResult* result, TfrmFavorites* favorites, TfrmAbout* about) {
-    columns_->setColumnWindow(column);
+void MainWindow::setDialogs(ColumnDialog* column, ResultWindow* result, FavoritesWindow* favorites,
+                            AboutDialog* about) {
+    columns_->setColumnDialog(column);
     result_ = result;
     favorites_ = favorites;
     about_ = about;
 }
 
-const NameList& TfrmMain::elementNames() const {
+const NameList& MainWindow::elementNames() const {
     return preview_->elementNames();
 }
-const NameList& TfrmMain::attributeNames() const {
+const NameList& MainWindow::attributeNames() const {
     return preview_->attributeNames();
 }
 
-void TfrmMain::buildPopupMenus() {
+void MainWindow::buildPopupMenus() {
     pupFiles_ = new QMenu(this);
     pupFiles_->setObjectName("pupFiles");
-    pupFiles_->addActions({ui->AAddFile, ui->ADeleteFile});
+    pupFiles_->addActions({ui_->AAddFile, ui_->ADeleteFile});
     pupFiles_->addSeparator();
-    pupFiles_->addActions({ui->ACheckSelected, ui->AUncheckSelected});
+    pupFiles_->addActions({ui_->ACheckSelected, ui_->AUncheckSelected});
     pupColumns_ = new QMenu(this);
     pupColumns_->setObjectName("pupColumns");
-    pupColumns_->addActions({ui->AAddColumn, ui->AEditColumn, ui->ADeleteColumn});
+    pupColumns_->addActions({ui_->AAddColumn, ui_->AEditColumn, ui_->ADeleteColumn});
     pupColumns_->addSeparator();
-    pupColumns_->addActions({ui->AMoveColumnDown, ui->AMoveColumnUp});
+    pupColumns_->addActions({ui_->AMoveColumnDown, ui_->AMoveColumnUp});
     pupColumns_->addSeparator();
-    pupColumns_->addAction(ui->AShowResult);
-    connect(ui->lvFiles, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pupFiles_->popup(ui->lvFiles->viewport()->mapToGlobal(at)); });
-    connect(ui->lvColumns, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pupColumns_->popup(ui->lvColumns->viewport()->mapToGlobal(at)); });
+    pupColumns_->addAction(ui_->AShowResult);
+    connect(ui_->lvFiles, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pupFiles_->popup(ui_->lvFiles->viewport()->mapToGlobal(at)); });
+    connect(ui_->lvColumns, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pupColumns_->popup(ui_->lvColumns->viewport()->mapToGlobal(at)); });
 }
 
-void TfrmMain::connectActions() {
-    connect(ui->AShowResult, &QAction::triggered, this, [this] { runGuarded([this] { AShowResultExecute(); }); });
+void MainWindow::connectActions() {
+    connect(ui_->AShowResult, &QAction::triggered, this, [this] { runGuarded([this] { showResult(); }); });
     // The keys users try for running a query; the window holds the action so that they work on every page.
-    ui->AShowResult->setShortcuts(
+    ui_->AShowResult->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Return),
          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)),
          QKeySequence(Qt::Key_F5)});
-    addAction(ui->AShowResult);
-    connect(ui->AAddToFavorites, &QAction::triggered, this,
-            [this] { runGuarded([this] { AAddToFavoritesExecute(); }); });
-    connect(ui->AShowFavorites, &QAction::triggered, this, [this] { runGuarded([this] { AShowFavoritesExecute(); }); });
-    connect(ui->lblDemo, &ui::LinkLabel::clicked, this, &TfrmMain::lblDemoClick);
-    ui->imgPellucor->installEventFilter(this);
-    connect(ui->ANext, &QAction::triggered, this, &TfrmMain::ANextExecute);
-    connect(ui->APrior, &QAction::triggered, this, &TfrmMain::APriorExecute);
-    connect(ui->AExit, &QAction::triggered, this, &TfrmMain::AExitExecute);
+    addAction(ui_->AShowResult);
+    connect(ui_->AAddToFavorites, &QAction::triggered, this, [this] { runGuarded([this] { addToFavorites(); }); });
+    connect(ui_->AShowFavorites, &QAction::triggered, this, [this] { runGuarded([this] { showFavorites(); }); });
+    connect(ui_->lblDemo, &ui::LinkLabel::clicked, this, &MainWindow::startDemo);
+    ui_->imgPellucor->installEventFilter(this);
+    connect(ui_->ANext, &QAction::triggered, this, &MainWindow::nextPage);
+    connect(ui_->APrior, &QAction::triggered, this, &MainWindow::priorPage);
+    connect(ui_->AExit, &QAction::triggered, this, &MainWindow::exitProgram);
     // AExport has a caption and nothing to do.
 
-    connect(ui->PageControl, &QTabWidget::currentChanged, this, &TfrmMain::PageControlChange);
+    connect(ui_->PageControl, &QTabWidget::currentChanged, this, &MainWindow::enterPage);
 }
 
-void TfrmMain::UpdateControlStates() {
+void MainWindow::updateControlStates() {
     fileList_->updateControlStates();
     columns_->updateControlStates();
-    ui->AShowResult->setEnabled(!columns_->columns().empty());
+    ui_->AShowResult->setEnabled(!columns_->columns().empty());
 }
 
-Query TfrmMain::currentQuery() const {
+Query MainWindow::currentQuery() const {
     Query query;
-    query.rowExpression = ui->memXPath->toPlainText().replace("\n", "\r\n").toStdString();
+    query.rowExpression = ui_->memXPath->toPlainText().replace("\n", "\r\n").toStdString();
     query.columns = columns_->columns();
     query.source = fileList_->sourceChoice();
     query.files = fileList_->sources();
@@ -383,13 +384,13 @@ Query TfrmMain::currentQuery() const {
     return query;
 }
 
-void TfrmMain::PageControlChange() {
-    UpdateControlStates();
-    ui->tvFunctions->hide();
-    ui->lbCodeCompletion->hide();
+void MainWindow::enterPage() {
+    updateControlStates();
+    ui_->tvFunctions->hide();
+    ui_->lbCodeCompletion->hide();
 }
 
-void TfrmMain::lblDemoClick() {
+void MainWindow::startDemo() {
     // The demo player lies beside the program; without it nothing happens and nothing is said.
     const QString folder = QString::fromStdString(programFolder_.string());
     const QString player = QDir(folder).filePath("Fennimar.exe");
@@ -397,7 +398,7 @@ void TfrmMain::lblDemoClick() {
         ui::ExternalLinks::startDetached(player, {"Demo.rzf", "-pos", "C"}, folder);
 }
 
-void TfrmMain::routeWindowKeys() {
+void MainWindow::routeWindowKeys() {
     // The window itself takes the keys while none of its widgets has the focus. A widget is watched
     // from the moment it first takes the focus, so one made later is watched too; installing again
     // keeps this filter the first to see the key.
@@ -408,8 +409,8 @@ void TfrmMain::routeWindowKeys() {
     });
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->imgPellucor && event->type() == QEvent::MouseButtonRelease && about_ != nullptr) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->imgPellucor && event->type() == QEvent::MouseButtonRelease && about_ != nullptr) {
         about_->exec(); // imgPellucorClick
         return true;
     }
@@ -422,8 +423,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             // Ctrl+Tab turns the pages from anywhere in the window, not only from inside them.
             const bool turnsPage = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                                    (key->modifiers() & Qt::ControlModifier);
-            if (turnsPage && !ui->PageControl->isAncestorOf(focus)) {
-                QCoreApplication::sendEvent(ui->PageControl, key);
+            if (turnsPage && !ui_->PageControl->isAncestorOf(focus)) {
+                QCoreApplication::sendEvent(ui_->PageControl, key);
                 return true;
             }
             handleWindowKey(key->key());
@@ -432,18 +433,18 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::handleWindowKey(int key) {
+void MainWindow::handleWindowKey(int key) {
     QAction* action = nullptr;
-    const int page = ui->PageControl->currentIndex();
+    const int page = ui_->PageControl->currentIndex();
     if (key == Qt::Key_Insert)
-        action = page == kPageFiles ? ui->AAddFile : page == kPageColumns ? ui->AAddColumn : nullptr;
+        action = page == kPageFiles ? ui_->AAddFile : page == kPageColumns ? ui_->AAddColumn : nullptr;
     else if (key == Qt::Key_Delete)
-        action = page == kPageFiles ? ui->ADeleteFile : page == kPageColumns ? ui->ADeleteColumn : nullptr;
+        action = page == kPageFiles ? ui_->ADeleteFile : page == kPageColumns ? ui_->ADeleteColumn : nullptr;
     if (action != nullptr)
         action->trigger(); // does nothing while the action is disabled
 }
 
-void TfrmMain::AShowResultExecute() {
+void MainWindow::showResult() {
     if (result_ == nullptr)
         return;
     const Query query = currentQuery();
@@ -451,8 +452,8 @@ void TfrmMain::AShowResultExecute() {
     {
         ui::WaitCursor wait;
         run = RunWithProgress(this, query,
-                              {ui->lblRunningTheQuery->text(), ui->lblSourcesDone->text(), ui->lblRowsSoFar->text(),
-                               ui->lblCancelRun->text(), ui->lblReading->text(), ui->lblEvaluatingRows->text()});
+                              {ui_->lblRunningTheQuery->text(), ui_->lblSourcesDone->text(), ui_->lblRowsSoFar->text(),
+                               ui_->lblCancelRun->text(), ui_->lblReading->text(), ui_->lblEvaluatingRows->text()});
     }
     if (!run)
         return; // cancelled: the previous result stays as it was
@@ -460,54 +461,54 @@ void TfrmMain::AShowResultExecute() {
         ui::MessageBoxes::showError(this, QString::fromStdString(DescribeRunError(*run->report.error, query)));
         return;
     }
-    recentQueries_->remember(ui->memXPath->toPlainText().toStdString(), BuildColumnsFragment(query.columns));
+    recentQueries_->remember(ui_->memXPath->toPlainText().toStdString(), BuildColumnsFragment(query.columns));
     result_->adopt(std::move(run->table), run->report);
     result_->exec();
 }
 
-void TfrmMain::AAddToFavoritesExecute() {
+void MainWindow::addToFavorites() {
     if (favorites_ == nullptr)
         return;
     const std::optional<QString> name =
-        ui::Dialogs::inputText(this, ui->btnFavorites->text(), ui->lblQueryName->text());
+        ui::Dialogs::inputText(this, ui_->btnFavorites->text(), ui_->lblQueryName->text());
     if (!name || name->isEmpty())
         return;
-    favorites_->AddFavorite(name->toStdString(), ui->memXPath->toPlainText().toStdString(),
+    favorites_->addFavorite(name->toStdString(), ui_->memXPath->toPlainText().toStdString(),
                             BuildColumnsFragment(currentQuery().columns));
 }
 
-void TfrmMain::AShowFavoritesExecute() {
+void MainWindow::showFavorites() {
     if (favorites_ == nullptr || favorites_->exec() != QDialog::Accepted)
         return;
     std::string xPath;
     std::string fragment;
-    if (favorites_->GetSelectedFavorite(xPath, fragment))
+    if (favorites_->selectedFavorite(xPath, fragment))
         putQueryBack(xPath, fragment);
 }
 
-void TfrmMain::putQueryBack(const std::string& xPath, const std::string& fragment) {
-    ui->memXPath->setPlainText(QString::fromStdString(xPath));
+void MainWindow::putQueryBack(const std::string& xPath, const std::string& fragment) {
+    ui_->memXPath->setPlainText(QString::fromStdString(xPath));
     columns_->setColumns(ReadColumnsFragment(fragment));
-    UpdateControlStates();
+    updateControlStates();
 }
 
-void TfrmMain::ANextExecute() {
-    const int page = ui->PageControl->currentIndex();
-    if (page + 1 < ui->PageControl->count())
-        ui->PageControl->setCurrentIndex(page + 1);
+void MainWindow::nextPage() {
+    const int page = ui_->PageControl->currentIndex();
+    if (page + 1 < ui_->PageControl->count())
+        ui_->PageControl->setCurrentIndex(page + 1);
 }
 
-void TfrmMain::APriorExecute() {
-    const int page = ui->PageControl->currentIndex();
+void MainWindow::priorPage() {
+    const int page = ui_->PageControl->currentIndex();
     if (page > 0)
-        ui->PageControl->setCurrentIndex(page - 1);
+        ui_->PageControl->setCurrentIndex(page - 1);
 }
 
-void TfrmMain::AExitExecute() {
+void MainWindow::exitProgram() {
     close();
 }
 
-void TfrmMain::runGuarded(const std::function<void()>& action) {
+void MainWindow::runGuarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {

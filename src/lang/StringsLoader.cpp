@@ -1,4 +1,4 @@
-#include "lang/ULang.h"
+#include "lang/StringsLoader.h"
 
 #include "lang/LanguageCodePage.h"
 #include "lang/StringsFile.h"

@@ -1,11 +1,11 @@
-#include "results/UExport.h"
+#include "results/ExportDialog.h"
 
 #include "ui/DialogPlace.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShownName.h"
-#include "ui_UExport.h"
+#include "ui_ExportDialog.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -24,7 +24,7 @@ struct FormatFile {
 };
 
 // The file type's caption is one of the window's texts.
-FormatFile FileOf(TableFormat format, const Ui::TfrmExport& form) {
+FormatFile FileOf(TableFormat format, const Ui::ExportDialog& form) {
     switch (format) {
     case TableFormat::Csv:
         return {{form.lblCsvFiles->text(), "*.csv"}, "csv"};
@@ -47,32 +47,32 @@ constexpr QSize kLeastSize(409, 290);
 
 } // namespace
 
-TfrmExport::TfrmExport(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmExport>()) {
-    ui->setupUi(this);
+ExportDialog::ExportDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::ExportDialog>()) {
+    ui_->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TfrmExport::btnOKClick);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->rbCSV, &QRadioButton::toggled, ui->cbByteOrderMark, &QWidget::setEnabled);
+    connect(ui_->btnOK, &QPushButton::clicked, this, &ExportDialog::writeRows);
+    connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->rbCSV, &QRadioButton::toggled, ui_->cbByteOrderMark, &QWidget::setEnabled);
     ui::LetEnterPressFocusedButtons(this);
     ui::KeepPlaceBetweenShowings(this);
     fitToContents();
 }
 
-TfrmExport::~TfrmExport() = default;
+ExportDialog::~ExportDialog() = default;
 
-void TfrmExport::fitToContents() {
+void ExportDialog::fitToContents() {
     setFixedSize(minimumSizeHint().expandedTo(kLeastSize));
 }
 
-int TfrmExport::Execute(ResultGrid grid, bool copyMode, QWidget* caller) {
+int ExportDialog::execFor(ResultGrid grid, bool copyMode, QWidget* caller) {
     if (grid.table == nullptr)
         return QDialog::Rejected;
     source_ = std::move(grid);
     copyMode_ = copyMode;
 
-    ui->lvColumns->clear();
+    ui_->lvColumns->clear();
     auto addColumn = [this](const QString& caption, bool ticked) {
-        auto* item = new QTreeWidgetItem(ui->lvColumns, {caption});
+        auto* item = new QTreeWidgetItem(ui_->lvColumns, {caption});
         item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
     };
     addColumn(QString::fromUtf8(kRowNumberCaption.data(), static_cast<qsizetype>(kRowNumberCaption.size())), false);
@@ -80,12 +80,12 @@ int TfrmExport::Execute(ResultGrid grid, bool copyMode, QWidget* caller) {
         addColumn(QString::fromStdString(source_.table->columnName(column)), true);
 
     const auto selected = std::count(source_.selected.begin(), source_.selected.end(), true);
-    ui->rbSelected->setEnabled(true);
+    ui_->rbSelected->setEnabled(true);
     if (selected == 0) {
-        ui->rbAll->setChecked(true);
-        ui->rbSelected->setEnabled(false);
+        ui_->rbAll->setChecked(true);
+        ui_->rbSelected->setEnabled(false);
     } else if (selected > 1) {
-        ui->rbSelected->setChecked(true);
+        ui_->rbSelected->setChecked(true);
     }
     fitToContents(); // the captions may have been replaced since the last showing
     if (!std::exchange(placed_, true))
@@ -95,13 +95,13 @@ int TfrmExport::Execute(ResultGrid grid, bool copyMode, QWidget* caller) {
     return result;
 }
 
-WriteOptions TfrmExport::options(bool selectedOnly) const {
+WriteOptions ExportDialog::options(bool selectedOnly) const {
     WriteOptions options;
-    options.header = ui->cbIncludeHeaders->isChecked();
-    options.rowNumbers = ui->cbRowNumbers->isChecked();
-    options.byteOrderMark = ui->cbByteOrderMark->isChecked();
-    for (int i = 0; i < ui->lvColumns->topLevelItemCount(); ++i)
-        if (ui->lvColumns->topLevelItem(i)->checkState(0) == Qt::Checked)
+    options.header = ui_->cbIncludeHeaders->isChecked();
+    options.rowNumbers = ui_->cbRowNumbers->isChecked();
+    options.byteOrderMark = ui_->cbByteOrderMark->isChecked();
+    for (int i = 0; i < ui_->lvColumns->topLevelItemCount(); ++i)
+        if (ui_->lvColumns->topLevelItem(i)->checkState(0) == Qt::Checked)
             options.gridColumns.push_back(static_cast<std::size_t>(i));
     if (selectedOnly) {
         options.rows.emplace();
@@ -114,36 +114,36 @@ WriteOptions TfrmExport::options(bool selectedOnly) const {
     return options;
 }
 
-TableFormat TfrmExport::chosenFormat() const {
-    if (ui->rbCSV->isChecked())
+TableFormat ExportDialog::chosenFormat() const {
+    if (ui_->rbCSV->isChecked())
         return TableFormat::Csv;
-    if (ui->rbXLSX->isChecked())
+    if (ui_->rbXLSX->isChecked())
         return TableFormat::Xlsx;
-    if (ui->rbSQLite->isChecked())
+    if (ui_->rbSQLite->isChecked())
         return TableFormat::Sqlite;
-    if (ui->rbXML->isChecked())
+    if (ui_->rbXML->isChecked())
         return TableFormat::Xml;
     return TableFormat::Text;
 }
 
-std::string TfrmExport::BuildText(bool selectedOnly) const {
+std::string ExportDialog::buildText(bool selectedOnly) const {
     if (source_.table == nullptr)
         return {};
     return quintarel::BuildText(*source_.table, AsTextOptions(*source_.table, options(selectedOnly)));
 }
 
-bool TfrmExport::ColumnsSelected() {
-    const int count = ui->lvColumns->topLevelItemCount();
+bool ExportDialog::columnsSelected() {
+    const int count = ui_->lvColumns->topLevelItemCount();
     for (int i = 0; i < count; ++i)
-        if (ui->lvColumns->topLevelItem(i)->checkState(0) == Qt::Checked)
+        if (ui_->lvColumns->topLevelItem(i)->checkState(0) == Qt::Checked)
             return true;
     if (count > 0)
-        ui::MessageBoxes::ask(this, QMessageBox::Warning, ui->lblWarninig->text(), ui->lblNoSelected->text(),
+        ui::MessageBoxes::ask(this, QMessageBox::Warning, ui_->lblWarninig->text(), ui_->lblNoSelected->text(),
                               QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }
 
-QString TfrmExport::suggestedFile(const QString& suffix) const {
+QString ExportDialog::suggestedFile(const QString& suffix) const {
     // The folder and name of the last file chosen, in the format chosen now.
     if (lastFile_.isEmpty())
         return QDir::current().absoluteFilePath(tr("Result") + "." + suffix);
@@ -151,24 +151,24 @@ QString TfrmExport::suggestedFile(const QString& suffix) const {
     return last.dir().absoluteFilePath(last.completeBaseName() + "." + suffix);
 }
 
-void TfrmExport::btnOKClick() {
-    if (!ColumnsSelected())
+void ExportDialog::writeRows() {
+    if (!columnsSelected())
         return;
-    const bool selectedOnly = ui->rbSelected->isChecked();
+    const bool selectedOnly = ui_->rbSelected->isChecked();
     if (copyMode_) {
-        const std::string text = BuildText(selectedOnly);
+        const std::string text = buildText(selectedOnly);
         QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         accept();
         return;
     }
     const TableFormat format = chosenFormat();
-    const FormatFile kind = FileOf(format, *ui);
+    const FormatFile kind = FileOf(format, *ui_);
     const QString file = ui::Dialogs::saveFileName(this, {kind.filter, kind.suffix, suggestedFile(kind.suffix)});
     if (file.isEmpty())
         return;
     lastFile_ = file;
     if (const Status saved = SaveTable(file.toStdString(), *source_.table, format, options(selectedOnly)); !saved) {
-        ui::MessageBoxes::showError(this, ui->lblCannotCreateFile->text().arg(
+        ui::MessageBoxes::showError(this, ui_->lblCannotCreateFile->text().arg(
                                               ui::ShownName(file), QString::fromStdString(saved.error().message)));
         return;
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace Ui {
-class TfrmExport;
+class ExportDialog;
 }
 
 namespace quintarel {
@@ -26,31 +26,31 @@ struct ResultGrid {
 
 // Writes the chosen rows and columns, with header line and row numbers, to a file in the chosen format
 // or as text to the clipboard. Options are kept between openings.
-class TfrmExport : public QDialog {
+class ExportDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmExport(QWidget* parent = nullptr);
-    ~TfrmExport() override;
+    explicit ExportDialog(QWidget* parent = nullptr);
+    ~ExportDialog() override;
 
     // Prepares the dialog for the grid and shows it modally; lets go of the rows when it closes.
     // Without a table: the cancel result at once. The first showing is centred over `caller`, the
     // window it is called from; later ones open where the dialog was left.
-    int Execute(ResultGrid grid, bool copyMode, QWidget* caller);
+    int execFor(ResultGrid grid, bool copyMode, QWidget* caller);
 
     // The text for the dialog's current choices.
-    std::string BuildText(bool selectedOnly) const;
+    std::string buildText(bool selectedOnly) const;
 
 private:
     // Gives the dialog the size its texts need, never less than its design size.
     void fitToContents();
-    void btnOKClick();
-    bool ColumnsSelected();
+    void writeRows();
+    bool columnsSelected();
     WriteOptions options(bool selectedOnly) const;
     TableFormat chosenFormat() const;
     // Where the save dialog starts for a file of this suffix.
     QString suggestedFile(const QString& suffix) const;
 
-    std::unique_ptr<Ui::TfrmExport> ui;
+    std::unique_ptr<Ui::ExportDialog> ui_;
     ResultGrid source_;
     bool copyMode_ = false;
     bool placed_ = false;

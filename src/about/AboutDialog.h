@@ -5,23 +5,23 @@
 #include <memory>
 
 namespace Ui {
-class TfrmAbout;
+class AboutDialog;
 }
 
 namespace quintarel {
 
 // The About box: product, version and the maker's contact links. Its texts are fixed.
-class TfrmAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* parent = nullptr);
-    ~TfrmAbout() override;
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::TfrmAbout> ui;
+    std::unique_ptr<Ui::AboutDialog> ui_;
 };
 
 } // namespace quintarel

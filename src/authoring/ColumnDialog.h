@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace Ui {
-class TfrmColumn;
+class ColumnDialog;
 }
 
 namespace quintarel {
@@ -18,25 +18,25 @@ class CompletionController;
 
 // The dialog in which one result column is written: its name and its local XPath, with name
 // completion in the XPath edit.
-class TfrmColumn : public QDialog {
+class ColumnDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmColumn(QWidget* parent = nullptr);
-    ~TfrmColumn() override;
+    explicit ColumnDialog(QWidget* parent = nullptr);
+    ~ColumnDialog() override;
 
     // Copies of the names the completion offers; a list not given keeps the copy it has. While the
     // dialog is open its completion takes the new names at once.
-    void SetNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes);
+    void setNameLists(const std::vector<std::string>* elements, const std::vector<std::string>* attributes);
     // Opens modally with exactly these values and hands back what the edits hold when it closes,
     // whatever the result. Returns QDialog::Accepted for OK.
-    int EditValues(QString& name, QString& xpath);
+    int editValues(QString& name, QString& xpath);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
-    std::unique_ptr<Ui::TfrmColumn> ui;
+    std::unique_ptr<Ui::ColumnDialog> ui_;
     std::shared_ptr<const CompletionSource> elementNames_;
     std::shared_ptr<const CompletionSource> attributeNames_;
     CompletionController* completion_;

@@ -1,4 +1,4 @@
-#include "results/UResult.h"
+#include "results/ResultWindow.h"
 
 #include "results/ResultTableModel.h"
 #include "results/ResultText.h"
@@ -7,7 +7,7 @@
 #include "ui/EnterPressesButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
-#include "ui_UResult.h"
+#include "ui_ResultWindow.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -36,28 +36,28 @@ bool IsKeyC(const QKeyEvent* event) {
 
 } // namespace
 
-TfrmResult::TfrmResult(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmResult>()), model_(new ResultTableModel(this)) {
-    ui->setupUi(this);
+ResultWindow::ResultWindow(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::ResultWindow>()), model_(new ResultTableModel(this)) {
+    ui_->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    ui->lvResult->setModel(model_);
-    ui->lvResult->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    ui->lvResult->horizontalHeader()->setHighlightSections(false);
-    ui->lvResult->horizontalHeader()->setSectionsClickable(true);
-    connect(ui->lvResult->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmResult::lvResultColumnClick);
-    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->btnDeleteDuplicates, &QPushButton::clicked, this, &TfrmResult::btnDeleteDuplicatesClick);
-    connect(ui->btnExport, &QPushButton::clicked, this, [this] {
+    ui_->lvResult->setModel(model_);
+    ui_->lvResult->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    ui_->lvResult->horizontalHeader()->setHighlightSections(false);
+    ui_->lvResult->horizontalHeader()->setSectionsClickable(true);
+    connect(ui_->lvResult->horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultWindow::sortByColumn);
+    connect(ui_->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->btnDeleteDuplicates, &QPushButton::clicked, this, &ResultWindow::deleteDuplicates);
+    connect(ui_->btnExport, &QPushButton::clicked, this, [this] {
         if (export_ != nullptr)
-            export_->Execute(grid(), false, this);
+            export_->execFor(grid(), false, this);
     });
-    connect(ui->btnCopy, &QPushButton::clicked, this, [this] {
+    connect(ui_->btnCopy, &QPushButton::clicked, this, [this] {
         if (export_ != nullptr)
-            export_->Execute(grid(), true, this);
+            export_->execFor(grid(), true, this);
     });
-    connect(ui->lblSkipped, &ui::LinkLabel::clicked, this, &TfrmResult::showSkipped);
-    connect(ui->edtFilter, &QLineEdit::textChanged, this, &TfrmResult::edtFilterChange);
-    connect(ui->cbFilterColumn, &QComboBox::currentIndexChanged, this, &TfrmResult::edtFilterChange);
+    connect(ui_->lblSkipped, &ui::LinkLabel::clicked, this, &ResultWindow::showSkipped);
+    connect(ui_->edtFilter, &QLineEdit::textChanged, this, &ResultWindow::filterRows);
+    connect(ui_->cbFilterColumn, &QComboBox::currentIndexChanged, this, &ResultWindow::filterRows);
     ui::LetEnterPressFocusedButtons(this);
     // The window sees keys before the focused control.
     for (QWidget* child : findChildren<QWidget*>())
@@ -66,119 +66,119 @@ TfrmResult::TfrmResult(QWidget* parent)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TfrmResult::~TfrmResult() = default;
+ResultWindow::~ResultWindow() = default;
 
-void TfrmResult::adopt(ResultTable table, const RunReport& report) {
+void ResultWindow::adopt(ResultTable table, const RunReport& report) {
     // A new result starts unfiltered, its own columns to pick from.
     {
-        const QSignalBlocker blockText(ui->edtFilter);
-        const QSignalBlocker blockColumn(ui->cbFilterColumn);
-        ui->edtFilter->clear();
-        while (ui->cbFilterColumn->count() > 1)
-            ui->cbFilterColumn->removeItem(1);
+        const QSignalBlocker blockText(ui_->edtFilter);
+        const QSignalBlocker blockColumn(ui_->cbFilterColumn);
+        ui_->edtFilter->clear();
+        while (ui_->cbFilterColumn->count() > 1)
+            ui_->cbFilterColumn->removeItem(1);
         for (std::size_t column = 0; column < table.columnCount(); ++column)
-            ui->cbFilterColumn->addItem(QString::fromStdString(table.columnName(column)));
-        ui->cbFilterColumn->setCurrentIndex(0);
+            ui_->cbFilterColumn->addItem(QString::fromStdString(table.columnName(column)));
+        ui_->cbFilterColumn->setCurrentIndex(0);
     }
     model_->adopt(std::move(table));
-    UpdateTotal();
+    updateTotal();
     applyColumnWidths();
     skipped_ = report.skipped;
     sources_ = report.sources;
 }
 
-const ResultTable& TfrmResult::table() const {
+const ResultTable& ResultWindow::table() const {
     return model_->table();
 }
 
-ResultGrid TfrmResult::grid() const {
+ResultGrid ResultWindow::grid() const {
     return ResultGrid{model_->snapshot(), model_->shownRows(), selectedRows()};
 }
 
-std::vector<bool> TfrmResult::selectedRows() const {
+std::vector<bool> ResultWindow::selectedRows() const {
     std::vector<bool> selected(static_cast<std::size_t>(model_->rowCount()), false);
-    for (const QItemSelectionRange& range : ui->lvResult->selectionModel()->selection())
+    for (const QItemSelectionRange& range : ui_->lvResult->selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
             selected[static_cast<std::size_t>(row)] = true;
     return selected;
 }
 
-void TfrmResult::applyColumnWidths() {
-    QHeaderView* header = ui->lvResult->horizontalHeader();
+void ResultWindow::applyColumnWidths() {
+    QHeaderView* header = ui_->lvResult->horizontalHeader();
     for (int column = 0; column < model_->columnCount(); ++column)
         header->resizeSection(column, column == 0 ? kRowNumberWidth : kCellWidth);
     // The last row holds the largest number; sorting keeps the numbers and de-duplicating lowers them.
-    ui::WidenColumnToFit(ui->lvResult, header, model_->index(model_->rowCount() - 1, 0));
+    ui::WidenColumnToFit(ui_->lvResult, header, model_->index(model_->rowCount() - 1, 0));
 }
 
-void TfrmResult::showEvent(QShowEvent* event) {
-    FormShow();
+void ResultWindow::showEvent(QShowEvent* event) {
+    prepareShowing();
     QDialog::showEvent(event);
 }
 
-void TfrmResult::FormShow() {
+void ResultWindow::prepareShowing() {
     const bool hasRows = table().rowCount() > 0;
-    UpdateTotal();
-    ResetSortState();
-    ui->btnExport->setEnabled(hasRows);
-    ui->btnCopy->setEnabled(hasRows);
+    updateTotal();
+    resetSortState();
+    ui_->btnExport->setEnabled(hasRows);
+    ui_->btnCopy->setEnabled(hasRows);
     // The grid takes the first focus at every showing, whatever had it when the window last closed.
-    ui->lvResult->setFocus();
-    ui->lblSkipped->setVisible(!skipped_.empty());
+    ui_->lvResult->setFocus();
+    ui_->lblSkipped->setVisible(!skipped_.empty());
     if (!skipped_.empty())
-        ui->lblSkipped->setText(ui->lblSourcesWereSkipped->text().arg(skipped_.size()).arg(sources_));
+        ui_->lblSkipped->setText(ui_->lblSourcesWereSkipped->text().arg(skipped_.size()).arg(sources_));
 }
 
-void TfrmResult::ResetSortState() {
-    SortDirections.assign(static_cast<std::size_t>(model_->columnCount()), 0);
-    ui->lvResult->horizontalHeader()->setSortIndicatorShown(false);
+void ResultWindow::resetSortState() {
+    sortDirections_.assign(static_cast<std::size_t>(model_->columnCount()), 0);
+    ui_->lvResult->horizontalHeader()->setSortIndicatorShown(false);
 }
 
-void TfrmResult::lvResultColumnClick(int section) {
-    if (section < 0 || static_cast<std::size_t>(section) >= SortDirections.size())
+void ResultWindow::sortByColumn(int section) {
+    if (section < 0 || static_cast<std::size_t>(section) >= sortDirections_.size())
         return;
-    int& direction = SortDirections[static_cast<std::size_t>(section)];
+    int& direction = sortDirections_[static_cast<std::size_t>(section)];
     if (direction != 0) {
         direction = -direction;
     } else {
-        ResetSortState();
-        SortDirections[static_cast<std::size_t>(section)] = 1;
+        resetSortState();
+        sortDirections_[static_cast<std::size_t>(section)] = 1;
     }
-    const bool ascending = SortDirections[static_cast<std::size_t>(section)] > 0;
+    const bool ascending = sortDirections_[static_cast<std::size_t>(section)] > 0;
     reorderRows([&](std::vector<bool>* selected) {
         model_->sortByGridColumn(static_cast<std::size_t>(section), ascending, selected);
     });
-    QHeaderView* header = ui->lvResult->horizontalHeader();
+    QHeaderView* header = ui_->lvResult->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void TfrmResult::btnDeleteDuplicatesClick() {
-    const auto answer = ui::MessageBoxes::ask(this, QMessageBox::Question, ui->btnDeleteDuplicates->text(),
-                                              ui->lblWouldYouLikeToDeleteItem->text(),
+void ResultWindow::deleteDuplicates() {
+    const auto answer = ui::MessageBoxes::ask(this, QMessageBox::Question, ui_->btnDeleteDuplicates->text(),
+                                              ui_->lblWouldYouLikeToDeleteItem->text(),
                                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
         return;
     reorderRows([this](std::vector<bool>* selected) { model_->removeDuplicates(selected); });
-    UpdateTotal();
+    updateTotal();
     // The rows are now in the order of all their cells, which no header claims.
-    ui->lvResult->horizontalHeader()->setSortIndicatorShown(false);
+    ui_->lvResult->horizontalHeader()->setSortIndicatorShown(false);
 }
 
-void TfrmResult::edtFilterChange() {
+void ResultWindow::filterRows() {
     ui::WaitCursor wait;
-    const int picked = ui->cbFilterColumn->currentIndex();
-    model_->setFilter(ui->edtFilter->text().toStdString(),
+    const int picked = ui_->cbFilterColumn->currentIndex();
+    model_->setFilter(ui_->edtFilter->text().toStdString(),
                       picked > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(picked - 1)) : std::nullopt);
-    UpdateTotal();
+    updateTotal();
 }
 
-void TfrmResult::UpdateTotal() {
+void ResultWindow::updateTotal() {
     const QString all = QString::number(table().rowCount());
-    ui->lblTotal->setText(model_->filtered() ? ui->lblShownOfAll->text().arg(model_->rowCount()).arg(all) : all);
+    ui_->lblTotal->setText(model_->filtered() ? ui_->lblShownOfAll->text().arg(model_->rowCount()).arg(all) : all);
 }
 
-void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& change) {
+void ResultWindow::reorderRows(const std::function<void(std::vector<bool>*)>& change) {
     ui::WaitCursor wait;
     std::vector<bool> selected = selectedRows();
     change(&selected);
@@ -192,13 +192,13 @@ void TfrmResult::reorderRows(const std::function<void(std::vector<bool>*)>& chan
             ++row;
         selection.select(model_->index(static_cast<int>(first), 0), model_->index(static_cast<int>(row), 0));
     }
-    QItemSelectionModel* selectionModel = ui->lvResult->selectionModel();
+    QItemSelectionModel* selectionModel = ui_->lvResult->selectionModel();
     selectionModel->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!selection.isEmpty())
         selectionModel->setCurrentIndex(selection.first().topLeft(), QItemSelectionModel::NoUpdate);
 }
 
-void TfrmResult::CopyRows(bool selectedOnly) {
+void ResultWindow::copyRows(bool selectedOnly) {
     TextOptions options = AllQueryColumns(table());
     const std::vector<bool> selected = selectedRows();
     if (selectedOnly || model_->filtered()) {
@@ -211,45 +211,45 @@ void TfrmResult::CopyRows(bool selectedOnly) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8(copied.data(), static_cast<qsizetype>(copied.size())));
 }
 
-bool TfrmResult::FormKeyDown(const QKeyEvent* event) {
+bool ResultWindow::handleKey(const QKeyEvent* event) {
     if (event->matches(QKeySequence::Find)) {
-        ui->edtFilter->setFocus(Qt::ShortcutFocusReason);
-        ui->edtFilter->selectAll();
+        ui_->edtFilter->setFocus(Qt::ShortcutFocusReason);
+        ui_->edtFilter->selectAll();
         return true;
     }
-    if (event->key() == Qt::Key_Escape && !ui->edtFilter->text().isEmpty()) {
-        ui->edtFilter->clear();
+    if (event->key() == Qt::Key_Escape && !ui_->edtFilter->text().isEmpty()) {
+        ui_->edtFilter->clear();
         return true;
     }
     if (!IsKeyC(event) || !(event->modifiers() & Qt::ControlModifier))
         return false;
     // Text picked in the filter field is what Ctrl+C copies there.
-    if (ui->edtFilter->hasFocus() && ui->edtFilter->hasSelectedText())
+    if (ui_->edtFilter->hasFocus() && ui_->edtFilter->hasSelectedText())
         return false;
     ui::WaitCursor wait;
-    CopyRows(ui->lvResult->selectionModel()->hasSelection());
+    copyRows(ui_->lvResult->selectionModel()->hasSelection());
     return true;
 }
 
-bool TfrmResult::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)))
+bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmResult::keyPressEvent(QKeyEvent* event) {
+void ResultWindow::keyPressEvent(QKeyEvent* event) {
     // No key closes this window, Escape included.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;
     }
-    if (!FormKeyDown(event))
+    if (!handleKey(event))
         QDialog::keyPressEvent(event);
 }
 
-void TfrmResult::showSkipped() {
+void ResultWindow::showSkipped() {
     SkippedSourcesDialog dialog(
-        skipped_, {ui->lblSkippedSources->text(), ui->lblSkippedFile->text(), ui->lblSkippedReason->text()}, this);
+        skipped_, {ui_->lblSkippedSources->text(), ui_->lblSkippedFile->text(), ui_->lblSkippedReason->text()}, this);
     dialog.exec();
 }
 
