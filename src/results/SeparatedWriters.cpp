@@ -44,27 +44,43 @@ void AppendCsvField(std::string_view field, std::string& out) {
     out += '"';
 }
 
-// Fields with a separator between them, none after the last.
-void WriteSeparated(const ExportedFields& fields, char separator, std::string_view lineEnd,
-                    void (*appendField)(std::string_view, std::string&), BufferedOutput& output) {
+void AppendAsItIs(std::string_view field, std::string& out) {
+    out += field;
+}
+
+// How the fields of a line are set apart and how a line ends.
+struct LineLayout {
+    std::string_view between; // between two fields
+    std::string_view after;   // after every field, the last one too
+    std::string_view lineEnd;
+    void (*appendField)(std::string_view, std::string&);
+};
+
+constexpr LineLayout kTextLayout{"", "\t", "\r\n", AppendAsItIs};
+constexpr LineLayout kTsvLayout{"\t", "", "\n", AppendTsvField};
+constexpr LineLayout kCsvLayout{",", "", "\r\n", AppendCsvField};
+
+void WriteLines(const ExportedFields& fields, const LineLayout& layout, BufferedOutput& output) {
     std::string& text = output.text();
     if (fields.header()) {
         for (std::size_t i = 0; i < fields.count(); ++i) {
             if (i > 0)
-                text += separator;
-            appendField(fields.name(i), text);
+                text += layout.between;
+            layout.appendField(fields.name(i), text);
+            text += layout.after;
         }
-        text += lineEnd;
+        text += layout.lineEnd;
     }
     std::string scratch;
     for (std::size_t i = 0; i < fields.rowCount(); ++i) {
         const std::size_t row = fields.row(i);
         for (std::size_t field = 0; field < fields.count(); ++field) {
             if (field > 0)
-                text += separator;
-            appendField(fields.text(row, field, scratch), text);
+                text += layout.between;
+            layout.appendField(fields.text(row, field, scratch), text);
+            text += layout.after;
         }
-        text += lineEnd;
+        text += layout.lineEnd;
         output.rowDone();
     }
 }
@@ -76,16 +92,21 @@ void BufferedOutput::flush() {
     buffer_.clear();
 }
 
+void WriteText(const ExportedFields& fields, std::ostream& out) {
+    BufferedOutput output(out);
+    WriteLines(fields, kTextLayout, output);
+}
+
 void WriteTsv(const ExportedFields& fields, std::ostream& out) {
     BufferedOutput output(out);
-    WriteSeparated(fields, '\t', "\n", AppendTsvField, output);
+    WriteLines(fields, kTsvLayout, output);
 }
 
 void WriteCsv(const ExportedFields& fields, bool byteOrderMark, std::ostream& out) {
     BufferedOutput output(out);
     if (byteOrderMark)
         output.text() += "\xEF\xBB\xBF";
-    WriteSeparated(fields, ',', "\r\n", AppendCsvField, output);
+    WriteLines(fields, kCsvLayout, output);
 }
 
 } // namespace quintarel::writers
