@@ -53,20 +53,21 @@ struct LineLayout {
     std::string_view between; // between two fields
     std::string_view after;   // after every field, the last one too
     std::string_view lineEnd;
-    void (*appendField)(std::string_view, std::string&);
 };
 
-constexpr LineLayout kTextLayout{"", "\t", "\r\n", AppendAsItIs};
-constexpr LineLayout kTsvLayout{"\t", "", "\n", AppendTsvField};
-constexpr LineLayout kCsvLayout{",", "", "\r\n", AppendCsvField};
+constexpr LineLayout kTextLayout{"", "\t", "\r\n"};
+constexpr LineLayout kTsvLayout{"\t", "", "\n"};
+constexpr LineLayout kCsvLayout{",", "", "\r\n"};
 
+// The field's writer is a template argument so that it is inlined: a million rows stay quick.
+template <void (*appendField)(std::string_view, std::string&)>
 void WriteLines(const ExportedFields& fields, const LineLayout& layout, BufferedOutput& output) {
     std::string& text = output.text();
     if (fields.header()) {
         for (std::size_t i = 0; i < fields.count(); ++i) {
             if (i > 0)
                 text += layout.between;
-            layout.appendField(fields.name(i), text);
+            appendField(fields.name(i), text);
             text += layout.after;
         }
         text += layout.lineEnd;
@@ -77,7 +78,7 @@ void WriteLines(const ExportedFields& fields, const LineLayout& layout, Buffered
         for (std::size_t field = 0; field < fields.count(); ++field) {
             if (field > 0)
                 text += layout.between;
-            layout.appendField(fields.text(row, field, scratch), text);
+            appendField(fields.text(row, field, scratch), text);
             text += layout.after;
         }
         text += layout.lineEnd;
@@ -94,19 +95,19 @@ void BufferedOutput::flush() {
 
 void WriteText(const ExportedFields& fields, std::ostream& out) {
     BufferedOutput output(out);
-    WriteLines(fields, kTextLayout, output);
+    WriteLines<AppendAsItIs>(fields, kTextLayout, output);
 }
 
 void WriteTsv(const ExportedFields& fields, std::ostream& out) {
     BufferedOutput output(out);
-    WriteLines(fields, kTsvLayout, output);
+    WriteLines<AppendTsvField>(fields, kTsvLayout, output);
 }
 
 void WriteCsv(const ExportedFields& fields, bool byteOrderMark, std::ostream& out) {
     BufferedOutput output(out);
     if (byteOrderMark)
         output.text() += "\xEF\xBB\xBF";
-    WriteLines(fields, kCsvLayout, output);
+    WriteLines<AppendCsvField>(fields, kCsvLayout, output);
 }
 
 } // namespace quintarel::writers
