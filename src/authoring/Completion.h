@@ -17,10 +17,6 @@ struct PartialWord {
 // "//Items/Item[" gives "Item[". Without either, the whole text before the caret is the word.
 PartialWord FindPartialWord(std::string_view textBeforeCaret);
 
-// UTF-8 text with letters folded to lower case: ASCII, Latin-1, Latin Extended-A, Greek and
-// Cyrillic, the letters names are written in.
-std::string FoldCase(std::string_view text);
-
 // A list of names prepared for filtering as the user types: each name is folded once.
 class CompletionSource {
 public:
@@ -30,7 +26,7 @@ public:
     const std::vector<std::string>& names() const { return names_; }
     bool empty() const { return names_.empty(); }
 
-    // Indexes of the names that begin with `prefix` without regard to case, in list order; all of
+    // Indexes of the names that begin with `prefix` without regard to case (FoldCase), in list order; all of
     // them for an empty prefix.
     std::vector<std::uint32_t> filter(std::string_view prefix) const;
 

@@ -1,5 +1,6 @@
 #include "cli/CliRun.h"
 
+#include "cli/CliOptions.h"
 #include "cli/RowsOutput.h"
 #include "cli/SourceList.h"
 #include "common/AtomicFile.h"
@@ -9,7 +10,6 @@
 #include "query/QueryRun.h"
 #include "results/TableWriters.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,205 +21,6 @@
 
 namespace quintarel::cli {
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: quintarel-cli --xpath EXPR --column NAME=XPATH [--column NAME=XPATH]...\n"
-    "                     [--header] [--row-numbers] [--format text|tsv|csv|xml|json|xlsx|sqlite]\n"
-    "                     [--bom] [--table NAME] [--output FILE] [--files-from LIST] [--recursive]\n"
-    "                     [--include GLOB]... [--no-external-dtd] [--huge] [--concatenated] [FILE...]\n"
-    "\n"
-    "Selects one row per node that EXPR selects in each FILE (in argument order) and one cell per\n"
-    "column: the text of the first node its XPath selects from the row node (an empty XPath means\n"
-    "the row node itself). A FILE \"-\" is standard input; gzip, xz, bzip2 and zstd files are read\n"
-    "as the XML they hold.\n"
-    "\n"
-    "  --xpath EXPR          the row expression (XPath 1.0)\n"
-    "  --column NAME=XPATH   a column; split at the first '='\n"
-    "  --header              write a header line (text, tsv, csv, xlsx)\n"
-    "  --row-numbers         start each row with its position (\"Row\")\n"
-    "  --format FORMAT       text (default): TAB after every field, CR LF after every line;\n"
-    "                        tsv: TAB-separated, LF line ends, \\t \\r \\n \\\\ escaped;\n"
-    "                        csv: RFC 4180; xml: <table><row><cell column=\"NAME\">;\n"
-    "                        json: JSON Lines, one object a row; xlsx: a workbook (needs --output);\n"
-    "                        sqlite: a SQLite database of one table (needs --output)\n"
-    "  --table NAME          the table's name in a sqlite output (default rows)\n"
-    "  --bom                 start csv with a UTF-8 byte-order mark, for spreadsheet programs\n"
-    "  --output FILE         write to FILE (replaced only when complete) instead of standard output\n"
-    "  --files-from LIST     read more FILEs from LIST, one a line (\"-\": standard input)\n"
-    "  --recursive           read the files of a folder FILE at any depth, in path order\n"
-    "  --include GLOB        with --recursive, the file names to read (any case); repeatable;\n"
-    "                        default *.xml\n"
-    "  --no-external-dtd     never read the DTD a document names (read by default when it is a local\n"
-    "                        file, for its entities and attribute defaults; never from the network)\n"
-    "  --huge                lift the parser's limits on text (10 MB a node), names, nesting\n"
-    "                        (256 levels) and attributes (10,000 an element, 50,000 with it);\n"
-    "                        entity expansion stays bounded; sources are not streamed\n"
-    "  --concatenated        read each FILE as XML documents back to back, each with its own XML\n"
-    "                        declaration; a document that fails skips the rest of its FILE\n"
-    "  --version             show the version\n"
-    "  --help                show this text\n"
-    "\n"
-    "Exit codes: 0 done; 1 output not written; 2 bad usage (a LIST that cannot be read, an output\n"
-    "that is a source too); 3 an expression was rejected; 4 done, but a source was skipped (each is\n"
-    "listed on standard error; the rows of the others are written); 5 the run could not finish (not\n"
-    "enough memory, a result too large).\n";
-
-struct Options {
-    Query query;
-    std::vector<SourceArgument> sources;
-    FolderRule folders;
-    TableFormat format = TableFormat::Text;
-    WriteOptions layout;
-    std::optional<std::string> output;
-    RunOptions run;
-    bool noExternalDtd = false;
-    bool help = false;
-    bool version = false;
-};
-
-std::optional<TableFormat> ParseTableFormat(std::string_view name) {
-    const std::pair<std::string_view, TableFormat> names[] = {
-        {"text", TableFormat::Text},     {"tsv", TableFormat::Tsv},        {"csv", TableFormat::Csv},
-        {"xml", TableFormat::Xml},       {"json", TableFormat::JsonLines}, {"xlsx", TableFormat::Xlsx},
-        {"sqlite", TableFormat::Sqlite},
-    };
-    for (const auto& [text, format] : names)
-        if (name == text)
-            return format;
-    return std::nullopt;
-}
-
-// What a run needs that single options cannot tell alone.
-std::optional<std::string> CheckCombination(const Options& options, bool haveExpression, bool tableNamed) {
-    if (!haveExpression)
-        return "--xpath is required";
-    if (options.query.columns.empty())
-        return "at least one --column is required";
-    if (options.sources.empty())
-        return "at least one FILE or --files-from is required";
-    if (IsWrittenWhole(options.format) && !options.output)
-        return "--format " + std::string(options.format == TableFormat::Xlsx ? "xlsx" : "sqlite") + " needs --output";
-    if (tableNamed && options.format != TableFormat::Sqlite)
-        return "--table goes with --format sqlite";
-    if (options.layout.byteOrderMark && options.format != TableFormat::Csv)
-        return "--bom goes with --format csv";
-    if (!options.folders.include.empty() && !options.folders.recursive)
-        return "--include goes with --recursive";
-    const auto readsStandardInput = std::count_if(options.sources.begin(), options.sources.end(),
-                                                  [](const SourceArgument& source) { return source.text == "-"; });
-    if (readsStandardInput > 1)
-        return "standard input can be read only once";
-    return std::nullopt;
-}
-
-// Parses the arguments; an error message when they do not make a run.
-std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
-    bool haveExpression = false;
-    bool tableNamed = false;
-    bool onlyFiles = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string argument = arguments[i];
-        if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.sources.push_back({argument, false});
-            continue;
-        }
-        if (argument == "--") {
-            onlyFiles = true;
-            continue;
-        }
-        std::optional<std::string> inlineValue;
-        if (auto equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
-            inlineValue = argument.substr(equals + 1);
-            argument.resize(equals);
-        }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue)
-                return inlineValue;
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-            return std::nullopt;
-        };
-        auto flag = [&](bool& target) -> std::optional<std::string> {
-            if (inlineValue)
-                return argument + " takes no value";
-            target = true;
-            return std::nullopt;
-        };
-        std::optional<std::string> problem;
-        if (argument == "--help" || argument == "-h") {
-            problem = flag(options.help);
-        } else if (argument == "--version") {
-            problem = flag(options.version);
-        } else if (argument == "--header") {
-            problem = flag(options.layout.header);
-        } else if (argument == "--row-numbers") {
-            problem = flag(options.layout.rowNumbers);
-        } else if (argument == "--bom") {
-            problem = flag(options.layout.byteOrderMark);
-        } else if (argument == "--recursive") {
-            problem = flag(options.folders.recursive);
-        } else if (argument == "--no-external-dtd") {
-            problem = flag(options.noExternalDtd);
-        } else if (argument == "--huge") {
-            problem = flag(options.run.read.huge);
-        } else if (argument == "--concatenated") {
-            problem = flag(options.run.concatenated);
-        } else if (argument == "--xpath") {
-            auto text = value();
-            if (!text)
-                return "--xpath needs an expression";
-            options.query.rowExpression = *text;
-            haveExpression = true;
-        } else if (argument == "--column") {
-            auto text = value();
-            if (!text)
-                return "--column needs NAME=XPATH";
-            auto equals = text->find('=');
-            if (equals == std::string::npos)
-                return "--column needs NAME=XPATH, got \"" + *text + "\"";
-            options.query.columns.push_back({text->substr(0, equals), text->substr(equals + 1)});
-        } else if (argument == "--format") {
-            auto text = value();
-            auto format = text ? ParseTableFormat(*text) : std::nullopt;
-            if (!format)
-                return "--format takes text, tsv, csv, xml, json, xlsx or sqlite";
-            options.format = *format;
-        } else if (argument == "--table") {
-            auto text = value();
-            if (!text || text->empty())
-                return "--table needs a NAME";
-            options.layout.sqlTable = *text;
-            tableNamed = true;
-        } else if (argument == "--output") {
-            auto text = value();
-            if (!text || text->empty())
-                return "--output needs a file name";
-            options.output = *text;
-        } else if (argument == "--files-from") {
-            auto text = value();
-            if (!text || text->empty())
-                return "--files-from needs a LIST (\"-\" for standard input)";
-            options.sources.push_back({*text, true});
-        } else if (argument == "--include") {
-            auto text = value();
-            if (!text || text->empty())
-                return "--include needs a GLOB";
-            options.folders.include.push_back(*text);
-        } else {
-            return "unknown option " + argument;
-        }
-        if (problem)
-            return problem;
-    }
-    if (options.help || options.version)
-        return std::nullopt;
-    if (auto problem = CheckCombination(options, haveExpression, tableNamed))
-        return problem;
-    if (options.folders.include.empty())
-        options.folders.include.push_back("*.xml");
-    options.run.read.externalDtd = !options.noExternalDtd;
-    return std::nullopt;
-}
 
 bool IsExpressionFault(Error::Kind kind) {
     return kind == Error::Kind::Expression || kind == Error::Kind::Evaluation;
@@ -311,11 +112,11 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
         bool showProgress) {
     Options options;
     if (auto problem = Parse(arguments, options)) {
-        err << "quintarel-cli: " << *problem << "\n\n" << kUsage;
+        err << "quintarel-cli: " << *problem << "\n\n" << UsageText();
         return kExitUsage;
     }
     if (options.help) {
-        out << kUsage;
+        out << UsageText();
         return kExitOk;
     }
     if (options.version) {

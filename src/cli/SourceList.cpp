@@ -1,7 +1,7 @@
 #include "cli/SourceList.h"
 
 #include "common/EscapedName.h"
-#include "sources/XmlFilesInFolder.h"
+#include "common/XmlFilesInFolder.h"
 
 #include <array>
 #include <cerrno>

@@ -40,6 +40,32 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
     return c;
 }
 
+std::size_t NextCharacterStart(std::string_view text, std::size_t at) {
+    ++at;
+    while (at < text.size() && !StartsCharacter(text[at]))
+        ++at;
+    return at;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (char byte : text)
+        count += StartsCharacter(byte) ? 1 : 0;
+    return count;
+}
+
+std::string_view FirstCharacters(std::string_view text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (StartsCharacter(text[at])) {
+            if (characters == count)
+                return text.substr(0, at);
+            ++characters;
+        }
+    }
+    return text;
+}
+
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t start = at;

@@ -1,6 +1,7 @@
 #include "lang/IniFile.h"
 
 #include "common/Text.h"
+#include "common/Utf8.h"
 
 namespace quintarel {
 namespace {
@@ -17,19 +18,6 @@ std::string_view Trim(std::string_view text, std::string_view blanks) {
 // Around names TABs are blanks too; around values they are kept, since a TAB pair is a line break.
 constexpr std::string_view kNameBlanks = " \t";
 constexpr std::string_view kValueBlanks = " ";
-
-// The first `count` characters of UTF-8 text, never splitting a character.
-std::string_view Characters(std::string_view text, std::size_t count) {
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
-            if (characters == count)
-                return text.substr(0, at);
-            ++characters;
-        }
-    }
-    return text;
-}
 
 } // namespace
 
@@ -74,7 +62,7 @@ IniFile IniFile::Parse(std::string_view text) {
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         if (!key.empty())
-            file.entries_.push_back({section, std::string(key), std::string(Characters(value, kLongestValue))});
+            file.entries_.push_back({section, std::string(key), std::string(FirstCharacters(value, kLongestValue))});
     }
     return file;
 }

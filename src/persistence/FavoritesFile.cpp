@@ -1,6 +1,6 @@
 #include "persistence/FavoritesFile.h"
 
-#include "authoring/Completion.h"
+#include "common/Text.h"
 #include "common/XmlEscaping.h"
 #include "persistence/OwnFile.h"
 #include "persistence/StoredElements.h"

@@ -129,7 +129,7 @@ TableFormat ExportDialog::chosenFormat() const {
 std::string ExportDialog::buildText(bool selectedOnly) const {
     if (source_.table == nullptr)
         return {};
-    return quintarel::BuildText(*source_.table, AsTextOptions(*source_.table, options(selectedOnly)));
+    return CopiedText(*source_.table, options(selectedOnly));
 }
 
 bool ExportDialog::columnsSelected() {

@@ -1,7 +1,5 @@
 #include "results/ExportedFields.h"
 
-#include "results/ResultText.h"
-
 namespace quintarel {
 
 ExportedFields::ExportedFields(const ResultTable& table, const WriteOptions& options, const TablePiece& piece)

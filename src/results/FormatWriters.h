@@ -39,6 +39,8 @@ private:
 void WriteThroughFile(std::string_view what, const std::function<void(const std::string& path)>& make,
                       std::ostream& out);
 
+// The program's copy text: TAB after every field, CR LF after every line, the cells' text as it is.
+void WriteText(const ExportedFields& fields, std::ostream& out);
 void WriteTsv(const ExportedFields& fields, std::ostream& out);
 void WriteCsv(const ExportedFields& fields, bool byteOrderMark, std::ostream& out);
 void WriteXml(const ExportedFields& fields, const TablePiece& piece, std::ostream& out);

@@ -1,6 +1,6 @@
 #include "results/ResultTableModel.h"
 
-#include "results/ResultText.h"
+#include "results/TableWriters.h"
 
 namespace quintarel {
 

@@ -1,7 +1,6 @@
 #include "results/ResultWindow.h"
 
 #include "results/ResultTableModel.h"
-#include "results/ResultText.h"
 #include "results/SkippedSourcesDialog.h"
 #include "ui/ColumnFit.h"
 #include "ui/EnterPressesButton.h"
@@ -199,15 +198,15 @@ void ResultWindow::reorderRows(const std::function<void(std::vector<bool>*)>& ch
 }
 
 void ResultWindow::copyRows(bool selectedOnly) {
-    TextOptions options = AllQueryColumns(table());
+    WriteOptions options = EveryQueryColumn(table());
     const std::vector<bool> selected = selectedRows();
     if (selectedOnly || model_->filtered()) {
-        options.selectedRow.assign(table().rowCount(), false);
+        options.rows.emplace(); // ascending, as the model shows the display rows
         for (std::size_t row = 0; row < selected.size(); ++row)
             if (!selectedOnly || selected[row])
-                options.selectedRow[model_->displayRow(static_cast<int>(row))] = true;
+                options.rows->push_back(model_->displayRow(static_cast<int>(row)));
     }
-    const std::string copied = BuildText(table(), options);
+    const std::string copied = CopiedText(table(), options);
     QGuiApplication::clipboard()->setText(QString::fromUtf8(copied.data(), static_cast<qsizetype>(copied.size())));
 }
 

@@ -44,27 +44,44 @@ void AppendCsvField(std::string_view field, std::string& out) {
     out += '"';
 }
 
-// Fields with a separator between them, none after the last.
-void WriteSeparated(const ExportedFields& fields, char separator, std::string_view lineEnd,
-                    void (*appendField)(std::string_view, std::string&), BufferedOutput& output) {
+void AppendAsItIs(std::string_view field, std::string& out) {
+    out += field;
+}
+
+// How the fields of a line are set apart and how a line ends.
+struct LineLayout {
+    std::string_view between; // between two fields
+    std::string_view after;   // after every field, the last one too
+    std::string_view lineEnd;
+};
+
+constexpr LineLayout kTextLayout{"", "\t", "\r\n"};
+constexpr LineLayout kTsvLayout{"\t", "", "\n"};
+constexpr LineLayout kCsvLayout{",", "", "\r\n"};
+
+// The field's writer is a template argument so that it is inlined: a million rows stay quick.
+template <void (*appendField)(std::string_view, std::string&)>
+void WriteLines(const ExportedFields& fields, const LineLayout& layout, BufferedOutput& output) {
     std::string& text = output.text();
     if (fields.header()) {
         for (std::size_t i = 0; i < fields.count(); ++i) {
             if (i > 0)
-                text += separator;
+                text += layout.between;
             appendField(fields.name(i), text);
+            text += layout.after;
         }
-        text += lineEnd;
+        text += layout.lineEnd;
     }
     std::string scratch;
     for (std::size_t i = 0; i < fields.rowCount(); ++i) {
         const std::size_t row = fields.row(i);
         for (std::size_t field = 0; field < fields.count(); ++field) {
             if (field > 0)
-                text += separator;
+                text += layout.between;
             appendField(fields.text(row, field, scratch), text);
+            text += layout.after;
         }
-        text += lineEnd;
+        text += layout.lineEnd;
         output.rowDone();
     }
 }
@@ -76,16 +93,21 @@ void BufferedOutput::flush() {
     buffer_.clear();
 }
 
+void WriteText(const ExportedFields& fields, std::ostream& out) {
+    BufferedOutput output(out);
+    WriteLines<AppendAsItIs>(fields, kTextLayout, output);
+}
+
 void WriteTsv(const ExportedFields& fields, std::ostream& out) {
     BufferedOutput output(out);
-    WriteSeparated(fields, '\t', "\n", AppendTsvField, output);
+    WriteLines<AppendTsvField>(fields, kTsvLayout, output);
 }
 
 void WriteCsv(const ExportedFields& fields, bool byteOrderMark, std::ostream& out) {
     BufferedOutput output(out);
     if (byteOrderMark)
         output.text() += "\xEF\xBB\xBF";
-    WriteSeparated(fields, ',', "\r\n", AppendCsvField, output);
+    WriteLines<AppendCsvField>(fields, kCsvLayout, output);
 }
 
 } // namespace quintarel::writers

@@ -1,29 +1,25 @@
 #include "results/TableWriters.h"
 
 #include "common/AtomicFile.h"
+#include "common/LineBreaks.h"
 #include "results/FormatWriters.h"
-#include "results/ResultText.h"
 
 #include <stdexcept>
 
 namespace quintarel {
+namespace {
 
-TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options, const TablePiece& piece) {
-    TextOptions text;
-    text.includeHeaders = options.header && piece.opens;
-    text.rowsBefore = piece.rowsBefore;
-    text.rowNumbers = options.rowNumbers;
-    text.ticked.assign(table.columnCount() + 1, false);
-    for (std::size_t gridColumn : options.gridColumns)
-        if (gridColumn < text.ticked.size())
-            text.ticked[gridColumn] = true;
-    if (options.rows) {
-        text.selectedRow.assign(table.rowCount(), false);
-        for (std::size_t row : *options.rows)
-            text.selectedRow[row] = true;
-    }
-    return text;
+// The export's text is the copy text with every line break, those inside cells too, as CR LF.
+void WriteExportText(const ExportedFields& fields, std::ostream& out) {
+    CrLfStreamBuffer lineBreaks(out.rdbuf());
+    std::ostream text(&lineBreaks);
+    writers::WriteText(fields, text);
+    text.flush();
+    if (!text)
+        out.setstate(std::ios::badbit);
 }
+
+} // namespace
 
 WriteOptions EveryQueryColumn(const ResultTable& table) {
     WriteOptions options;
@@ -34,15 +30,12 @@ WriteOptions EveryQueryColumn(const ResultTable& table) {
 
 void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions& options, std::ostream& out,
                 const TablePiece& piece) {
-    if (format == TableFormat::Text) {
-        WriteExportText(table, AsTextOptions(table, options, piece), out);
-        return;
-    }
     if (IsWrittenWhole(format) && !(piece.opens && piece.closes && piece.rowsBefore == 0))
         throw std::logic_error("a workbook or database is written whole");
     const ExportedFields fields(table, options, piece);
     switch (format) {
     case TableFormat::Text:
+        WriteExportText(fields, out);
         break;
     case TableFormat::Tsv:
         writers::WriteTsv(fields, out);
@@ -63,6 +56,16 @@ void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions
         writers::WriteSqlite(fields, options.sqlTable, out);
         break;
     }
+}
+
+std::string CopiedText(const ResultTable& table, const WriteOptions& options) {
+    std::string text;
+    // Every cell, its TAB, and a few bytes a line for numbers and line ends.
+    text.reserve(table.textBytes() + table.rowCount() * (table.columnCount() + 16));
+    StringSink sink(text);
+    std::ostream out(&sink);
+    writers::WriteText(ExportedFields(table, options), out);
+    return text;
 }
 
 Status SaveTable(const std::filesystem::path& path, const ResultTable& table, TableFormat format,

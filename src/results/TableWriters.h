@@ -2,20 +2,23 @@
 
 #include "common/Expected.h"
 #include "query/ResultTable.h"
-#include "results/ResultText.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quintarel {
 
+// The caption of the row number column that leads the result grid.
+inline constexpr std::string_view kRowNumberCaption = "\u2116";
+
 // The formats a result table is written in; the export dialog and the command line share them.
 enum class TableFormat {
-    Text,      // the program's copy and export text: TAB after every field, CR LF after every line
+    Text,      // the program's export text: TAB after every field, CR LF after every line and line break
     Tsv,       // TAB between fields, LF line ends; TAB, CR, LF and backslash escaped as \t \r \n \\ .
     Csv,       // RFC 4180: quoted where needed, CR LF line ends
     Xml,       // <table><row><cell column="NAME">text</cell>...</row>...</table>
@@ -53,16 +56,16 @@ struct TablePiece {
 // Every query column (not "№") and every row; no header, row numbers or byte-order mark.
 WriteOptions EveryQueryColumn(const ResultTable& table);
 
-// The same choice as the text options BuildText takes: the text format is the copy text, written by
-// the code that writes it there.
-TextOptions AsTextOptions(const ResultTable& table, const WriteOptions& options, const TablePiece& piece = {});
-
 // Writes the chosen rows and columns in the format to `out`, as the whole table or as the given piece
 // of it. A stream that refuses the bytes is left failed. Xlsx and SQLite are written whole only, and
 // throw std::runtime_error when the file cannot be made (no temporary file, a table wider than a
 // worksheet).
 void WriteTable(const ResultTable& table, TableFormat format, const WriteOptions& options, std::ostream& out,
                 const TablePiece& piece = {});
+
+// The text copied to the clipboard: the Text format's fields and lines with the cells' text as it is
+// (a line break inside a cell stays as it was). Built in one string without growing it again and again.
+std::string CopiedText(const ResultTable& table, const WriteOptions& options);
 
 // The same written to a file with WriteFileAtomically; the error says why not.
 Status SaveTable(const std::filesystem::path& path, const ResultTable& table, TableFormat format,

@@ -1,7 +1,7 @@
 #include "sources/FileListPage.h"
 
+#include "common/XmlFilesInFolder.h"
 #include "sources/FileTime.h"
-#include "sources/XmlFilesInFolder.h"
 #include "ui/ColumnFit.h"
 #include "ui/Dialogs.h"
 #include "ui/ListDoubleClick.h"

@@ -1,6 +1,6 @@
 #include "sources/NameList.h"
 
-#include "results/TextOrder.h"
+#include "common/Text.h"
 
 #include <algorithm>
 

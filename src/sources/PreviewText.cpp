@@ -1,5 +1,6 @@
 #include "sources/PreviewText.h"
 
+#include "common/Utf8.h"
 #include "sources/TextDecoder.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ PreviewLine PreviewText::stretch(std::uint64_t start, std::uint64_t end, XmlLexS
         if (width == 1 && encoding_ == "UTF-8") {
             // Start at a whole character.
             std::size_t skip = 0;
-            while (skip < bytes.size() && skip < 3 && (static_cast<unsigned char>(bytes[skip]) & 0xC0) == 0x80)
+            while (skip < bytes.size() && skip < 3 && !StartsCharacter(bytes[skip]))
                 ++skip;
             bytes.erase(0, skip);
             begin += skip;

@@ -1,3 +1,4 @@
+#include "common/Utf8.h"
 #include "xpath/CaseMapping.h"
 #include "xml/ExtensionFunctions.h"
 
@@ -158,9 +159,7 @@ void Padding(xmlXPathParserContextPtr parser, int arguments) {
     std::string padded;
     for (std::size_t count = 0, at = 0; count < length; ++count) {
         const std::size_t start = at;
-        at = start + 1;
-        while (at < padding->size() && (static_cast<unsigned char>((*padding)[at]) & 0xC0) == 0x80)
-            ++at;
+        at = NextCharacterStart(*padding, start);
         padded.append(*padding, start, at - start);
         if (at >= padding->size())
             at = 0;

@@ -1,6 +1,7 @@
 #include "xml/ExtensionFunctions.h"
 
 #include "common/Text.h"
+#include "common/Utf8.h"
 
 #include <libxslt/extensions.h>
 #include <libxslt/transform.h>
@@ -23,9 +24,7 @@ std::string TooMany(std::string_view function, std::string_view what) {
 // Calls `visit` with each UTF-8 character of the text, as its bytes.
 template <typename Visit> void ForEachCharacter(std::string_view text, Visit visit) {
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = at + 1;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            ++end;
+        const std::size_t end = NextCharacterStart(text, at);
         visit(text.substr(at, end - at));
         at = end;
     }

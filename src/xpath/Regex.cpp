@@ -1,5 +1,6 @@
 #include "xpath/Regex.h"
 
+#include "common/Utf8.h"
 #include "xpath/XPathRegexSyntax.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -75,10 +76,7 @@ public:
         std::size_t at = end();
         if (at > start())
             return at;
-        ++at;
-        while (at < subject_.size() && (static_cast<unsigned char>(subject_[at]) & 0xC0) == 0x80)
-            ++at;
-        return at;
+        return NextCharacterStart(subject_, at);
     }
 
 private:

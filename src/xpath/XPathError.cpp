@@ -1,5 +1,7 @@
 #include "xpath/XPathError.h"
 
+#include "common/Utf8.h"
+
 #include <algorithm>
 
 namespace quintarel {
@@ -9,10 +11,6 @@ namespace {
 // holding a whole 100 KB expression helps nobody and takes long to lay out.
 constexpr std::size_t kShownWhole = 200;
 constexpr std::size_t kShownAround = 80;
-
-bool StartsCharacter(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-}
 
 // The expression, or the bytes around `at` widened to whole characters, with "…" where cut.
 std::string Excerpt(const std::string& expression, std::size_t at) {
@@ -33,11 +31,7 @@ std::string Excerpt(const std::string& expression, std::size_t at) {
 std::size_t XPathError::characterPosition() const {
     if (!offset)
         return 0;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < *offset && i < expression.size(); ++i)
-        if (StartsCharacter(expression[i]))
-            ++characters;
-    return characters + 1;
+    return CharacterCount(std::string_view(expression).substr(0, *offset)) + 1;
 }
 
 std::string XPathError::describe() const {

@@ -50,7 +50,6 @@ TEST(CompletionTest, FiltersByPrefixWithoutRegardToCase) {
     const CompletionSource zones({"Zone", "zone"});
     EXPECT_EQ(zones.filter("z"), (std::vector<std::uint32_t>{0, 1}));
     EXPECT_EQ(zones.filter("Z"), (std::vector<std::uint32_t>{0, 1}));
-    EXPECT_EQ(FoldCase("\xC4\x80\xC4\xB9\xC5\xB8"), "\xC4\x81\xC4\xBA\xC3\xBF"); // Latin Extended-A and Ÿ
 }
 
 TEST(FunctionListTest, InsertsTheNameWithEmptyParentheses) {

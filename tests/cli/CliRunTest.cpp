@@ -2,7 +2,7 @@
 #include "TestCompression.h"
 #include "TestFiles.h"
 #include "query/QueryRun.h"
-#include "results/ResultText.h"
+#include "results/TableWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -167,9 +167,9 @@ TEST_F(CliRunTest, TheTextFormatIsTheExportsFile) {
     query.columns = {{"C", "."}};
     query.files = {{cells, true}};
     ASSERT_FALSE(RunQuery(query, table).error);
-    TextOptions options = AllQueryColumns(table);
-    options.includeHeaders = true;
-    ASSERT_TRUE(SaveAsText(folder_.path() / "window.txt", table, options));
+    WriteOptions options = EveryQueryColumn(table);
+    options.header = true;
+    ASSERT_TRUE(SaveTable(folder_.path() / "window.txt", table, TableFormat::Text, options));
     EXPECT_EQ(outcome.out, test::ReadFile(folder_.path() / "window.txt"));
     EXPECT_EQ(outcome.out, "C\t\r\ncr\r\nhere\t\r\nlf\r\nthere\t\r\ncrlf\r\nboth\t\r\ntab\tin\t\r\nlone\r\n\t\r\n");
 }

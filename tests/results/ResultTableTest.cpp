@@ -1,7 +1,7 @@
 #include "query/ResultTable.h"
 #include "TestFiles.h"
 #include "common/LineBreaks.h"
-#include "results/ResultText.h"
+#include "results/TableWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -148,10 +148,10 @@ TEST(ResultTableTest, RemovesDuplicatesAmongSomeRowsOnly) {
 TEST(ResultTableTest, TextFollowsTheDisplayOrder) {
     ResultTable table = TableOf({{"e"}, {"d"}, {"c"}, {"b"}, {"a"}});
     table.sortByGridColumn(1, true); // the row numbered 5 comes first
-    TextOptions options{false, true, {true, true}, {}};
-    std::ostringstream out;
-    BuildText(table, options, out);
-    EXPECT_EQ(out.str(), "1\t5\ta\t\r\n2\t4\tb\t\r\n3\t3\tc\t\r\n4\t2\td\t\r\n5\t1\te\t\r\n");
+    WriteOptions options;
+    options.rowNumbers = true;
+    options.gridColumns = {0, 1};
+    EXPECT_EQ(CopiedText(table, options), "1\t5\ta\t\r\n2\t4\tb\t\r\n3\t3\tc\t\r\n4\t2\td\t\r\n5\t1\te\t\r\n");
     EXPECT_LT(table.memoryBytes(), 200u);
     EXPECT_EQ(table.textBytes(), 5u);
 }
@@ -170,9 +170,9 @@ TEST(ResultTableTest, SavedTextHasCrLfLineBreaksEverywhere) {
     test::TempDir folder;
     ResultTable table = TableOf({{"one\ntwo", "\xD0\x96"}, {"x\r\ny", ""}, {"e\rf\ng", ""}});
     const auto path = folder.path() / "out.txt";
-    ASSERT_TRUE(SaveAsText(path, table, AllQueryColumns(table)));
+    ASSERT_TRUE(SaveTable(path, table, TableFormat::Text, EveryQueryColumn(table)));
     EXPECT_EQ(test::ReadFile(path), "one\r\ntwo\t\xD0\x96\t\r\nx\r\ny\t\t\r\ne\r\nf\r\ng\t\t\r\n");
-    EXPECT_FALSE(SaveAsText(folder.path() / "missing" / "out.txt", table, AllQueryColumns(table)));
+    EXPECT_FALSE(SaveTable(folder.path() / "missing" / "out.txt", table, TableFormat::Text, EveryQueryColumn(table)));
 }
 
 } // namespace

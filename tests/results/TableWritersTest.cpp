@@ -3,7 +3,6 @@
 #include "TestFiles.h"
 #include "xml/XmlDocument.h"
 #include "results/PlainDecimal.h"
-#include "results/ResultText.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +54,8 @@ TEST(TableWritersTest, CsvHeaderRowNumbersAndByteOrderMark) {
     EXPECT_EQ(Written(table, TableFormat::Tsv, options), "Row\tName, full\tN\n1\ta\t1\n2\tb\t2\n");
 }
 
-// The rows and columns asked for, in every format; the text format stays the export text itself.
+// The rows and columns asked for, in every format; the text format is the copy text where no cell
+// holds a line break.
 TEST(TableWritersTest, WritesOnlyTheChosenRowsAndColumns) {
     ResultTable table = TableOf({"A", "B"}, {{"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}});
     table.sortByGridColumn(1, false); // display order a3, a2, a1; "№" 3, 2, 1
@@ -68,15 +68,8 @@ TEST(TableWritersTest, WritesOnlyTheChosenRowsAndColumns) {
     EXPECT_EQ(Written(table, TableFormat::JsonLines, options),
               "{\"Row\":1,\"\u2116\":3,\"B\":\"b3\"}\n{\"Row\":3,\"\u2116\":1,\"B\":\"b1\"}\n");
 
-    TextOptions text;
-    text.includeHeaders = true;
-    text.rowNumbers = true;
-    text.ticked = {true, false, true};
-    text.selectedRow = {true, false, true};
-    std::ostringstream exported;
-    WriteExportText(table, text, exported);
-    EXPECT_EQ(Written(table, TableFormat::Text, options), exported.str());
-    EXPECT_EQ(exported.str(), "Row\t\u2116\tB\t\r\n1\t3\tb3\t\r\n3\t1\tb1\t\r\n");
+    EXPECT_EQ(Written(table, TableFormat::Text, options), "Row\t\u2116\tB\t\r\n1\t3\tb3\t\r\n3\t1\tb1\t\r\n");
+    EXPECT_EQ(CopiedText(table, options), Written(table, TableFormat::Text, options));
 }
 
 TEST(TableWritersTest, JsonLinesEscapesEveryStringValidly) {
@@ -86,7 +79,9 @@ TEST(TableWritersTest, JsonLinesEscapesEveryStringValidly) {
         {"\r\n\t", "\"\\r\\n\\t\""},
         {std::string("nul\0x\x01\x1f", 7), "\"nul\\u0000x\\u0001\\u001f\""},
         {"\u00e9\u4e2d\U0001F600", "\"\u00e9\u4e2d\U0001F600\""},
-        {"bad\xff\xc0\xaf" "end\xe2\x82", "\"bad\uFFFD\uFFFD\uFFFDend\uFFFD\uFFFD\""},
+        {"bad\xff\xc0\xaf"
+         "end\xe2\x82",
+         "\"bad\uFFFD\uFFFD\uFFFDend\uFFFD\uFFFD\""},
         {"12", "\"12\""},
     };
     for (const auto& [cell, value] : cases) {

@@ -1,5 +1,4 @@
 #include "TestFiles.h"
-#include "results/TextOrder.h"
 #include "sources/FileTime.h"
 #include "sources/LexerChecks.h"
 #include "sources/TextDecoder.h"
@@ -17,25 +16,6 @@
 
 namespace quintarel {
 namespace {
-
-TEST(TextOrderTest, FoldsOnlyAsciiLetters) {
-    struct Case {
-        const char* left;
-        const char* right;
-        int sign;
-    };
-    const Case cases[] = {
-        {"abc", "ABC", 0},   {"a", "B", -1},
-        {"b", "A", 1},       {"10", "9", -1},
-        {"ab", "abc", -1},   {"", "", 0},
-        {"_", "a", 1},       {"Z", "\xC3\xA9", -1},
-        {"zone", "Zone", 0}, {"\xD0\x96", "\xD0\xB6", -1}, // Cyrillic capital and small Zhe differ
-    };
-    for (const Case& c : cases) {
-        const int result = CompareText(c.left, c.right);
-        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.left << " vs " << c.right;
-    }
-}
 
 TEST(FileTimeTest, FormatsLocalTimeAtTwoSecondResolution) {
     setenv("TZ", "UTC", 1);

@@ -1,17 +1,15 @@
-#include "sources/XmlFilesInFolder.h"
+#include "common/XmlFilesInFolder.h"
+
+#include "common/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 namespace quintarel {
 namespace {
 
 bool HasXmlExtension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".xml";
+    return LowerAscii(path.extension().string()) == ".xml";
 }
 
 } // namespace
