@@ -35,6 +35,8 @@ TEST(StreamingChoiceTest, OnlyQueriesJudgedOnTheRowAloneStream) {
         {"//Item[last()]", ".", false},
         {"//Item[not(position() = 1)]", ".", false},
         {"//Item[number(@n)]", ".", false},
+        {"//Item[number(@n = 1)]", ".", false},
+        {"//Item[not(@n - 1)]", ".", true},
         {"//Item[count(x)]", ".", false},
         {"//Item[@n - 1]", ".", false},
         {"//Item[* * *]", ".", false},
