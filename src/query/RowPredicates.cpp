@@ -16,10 +16,6 @@ constexpr std::array<std::string_view, 21> kTestFunctions{
     "normalize-space", "local-name", "name",   "namespace-uri", "lower-case",      "upper-case",       "replace"};
 constexpr std::array<std::string_view, 8> kLogic{"and", "or", "=", "!=", "<", "<=", ">", ">="};
 constexpr std::array<std::string_view, 5> kArithmetic{"+", "-", "*", "div", "mod"};
-template <std::size_t N> bool Contains(const std::array<std::string_view, N>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // Reads a predicate's tokens and learns what decides whether it can be judged on the row alone.
 // "Surface" is outside any parenthesis or bracket of the predicate; "outer" is outside its own
 // brackets, where position() and last() would mean the row's place.
@@ -46,7 +42,7 @@ private:
             return false;
         if (first_ == First::Call) // a call that is the whole predicate
             return ClosingToken(tokens_, firstCall_ + 1) + 1 == tokens_.size() &&
-                   Contains(kTestFunctions, tokens_[firstCall_].text);
+                   IsAnyOf(tokens_[firstCall_].text, kTestFunctions);
         return true; // a path or a string literal
     }
 
@@ -88,9 +84,9 @@ private:
             (token.kind == Kind::CloseParen ? parens_ : brackets_) -= 1;
             break;
         case Kind::Operator:
-            if (surface && Contains(kLogic, token.text))
+            if (surface && IsAnyOf(token.text, kLogic))
                 logic_ = true;
-            if (surface && Contains(kArithmetic, token.text))
+            if (surface && IsAnyOf(token.text, kArithmetic))
                 arithmetic_ = true;
             break;
         case Kind::DoubleColon:

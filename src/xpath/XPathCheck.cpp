@@ -16,10 +16,6 @@ constexpr std::array<std::string_view, 8> kOutwardAxes{
     "following", "following-sibling", "namespace"};
 constexpr std::array<std::string_view, 2> kOutwardFunctions{"id", "lang"};
 
-template <std::size_t N> bool Contains(const std::array<std::string_view, N>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // The library's own wording for these faults.
 constexpr std::string_view kUnknownFunction = "Unregistered function";
 constexpr std::string_view kWrongArguments = "Invalid number of arguments";
@@ -123,7 +119,7 @@ private:
                 result_.staysInside = false; // an absolute path starts here
             break;
         case Kind::AxisName:
-            if (Contains(kOutwardAxes, token.text))
+            if (IsAnyOf(token.text, kOutwardAxes))
                 result_.staysInside = false;
             break;
         case Kind::NameTest:
@@ -140,7 +136,7 @@ private:
         group.call = true;
         group.prefix = name.prefix();
         group.nameOffset = name.offset;
-        if (group.prefix.empty() && Contains(kOutwardFunctions, name.local()))
+        if (group.prefix.empty() && IsAnyOf(name.local(), kOutwardFunctions))
             result_.staysInside = false;
         if (!group.prefix.empty())
             result_.callsPrefixedFunctions = true;

@@ -73,7 +73,7 @@ private:
         const std::string_view word = text_.substr(at_, length);
         if (!operand) {
             // Only an operator may stand here; any other name is a fault the parser reports.
-            const bool known = std::find(kOperatorNames.begin(), kOperatorNames.end(), word) != kOperatorNames.end();
+            const bool known = IsAnyOf(word, kOperatorNames);
             take(known ? Kind::Operator : Kind::NameTest, length);
             return;
         }
@@ -83,8 +83,7 @@ private:
         const std::string_view rest = text_.substr(after);
         Kind kind = Kind::NameTest;
         if (rest.starts_with('(') && !word.ends_with('*'))
-            kind = std::find(kNodeTypes.begin(), kNodeTypes.end(), word) != kNodeTypes.end() ? Kind::NodeType
-                                                                                             : Kind::FunctionName;
+            kind = IsAnyOf(word, kNodeTypes) ? Kind::NodeType : Kind::FunctionName;
         else if (rest.starts_with("::") && word.find(':') == std::string_view::npos)
             kind = Kind::AxisName;
         take(kind, length);
@@ -171,6 +170,10 @@ bool OperandMayFollow(XPathTokenKind previous) {
     default:
         return false;
     }
+}
+
+bool IsAnyOf(std::string_view word, std::span<const std::string_view> words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 std::size_t ClosingToken(std::span<const XPathToken> tokens, std::size_t open) {

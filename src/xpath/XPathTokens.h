@@ -53,6 +53,9 @@ std::vector<XPathToken> TokenizeXPath(std::string_view expression);
 // Whether an operand (rather than an operator) may follow the token; at the start one must.
 bool OperandMayFollow(XPathTokenKind previous);
 
+// Whether `word` is one of `words`: for telling which names a token holds.
+bool IsAnyOf(std::string_view word, std::span<const std::string_view> words);
+
 // The index of the token closing the parenthesis or bracket at `open`; tokens.size() when none does.
 std::size_t ClosingToken(std::span<const XPathToken> tokens, std::size_t open);
 
