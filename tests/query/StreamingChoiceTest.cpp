@@ -51,6 +51,7 @@ TEST(StreamingChoiceTest, OnlyQueriesJudgedOnTheRowAloneStream) {
         {"//s[@k]/Item", ".", false},
         {"(//Item)", ".", false},
         {"//*", ".", false},
+        {"/r/a.b//c-d", ".", true},
         {"//Item/@a", ".", false},
         {"//Item/text()", ".", false},
         {"//Item/..", ".", false},
