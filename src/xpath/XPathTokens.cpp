@@ -12,6 +12,9 @@ using Kind = XPathTokenKind;
 
 constexpr std::array<std::string_view, 4> kNodeTypes{"comment", "text", "processing-instruction", "node"};
 constexpr std::array<std::string_view, 4> kOperatorNames{"and", "or", "div", "mod"};
+constexpr std::string_view kSingles = "@()[],";
+constexpr std::array kSingleKinds{Kind::At,          Kind::OpenParen,    Kind::CloseParen,
+                                  Kind::OpenBracket, Kind::CloseBracket, Kind::Comma};
 // Longest first, so that "!=" is not read as '!' and '='.
 constexpr std::array<std::string_view, 10> kSymbolOperators{"!=", "<=", ">=", "|", "+", "-", "=", "<", ">", "*"};
 
@@ -54,10 +57,8 @@ private:
             take(Kind::NameTest, 1);
         } else if (IsNameStartByte(static_cast<unsigned char>(c))) {
             name(operand);
-        } else if (const char* single = "@()[],"; std::string_view(single).find(c) != std::string_view::npos) {
-            constexpr std::array kinds{Kind::At,          Kind::OpenParen,    Kind::CloseParen,
-                                       Kind::OpenBracket, Kind::CloseBracket, Kind::Comma};
-            take(kinds[std::string_view(single).find(c)], 1);
+        } else if (const std::size_t single = kSingles.find(c); single != std::string_view::npos) {
+            take(kSingleKinds[single], 1);
         } else {
             const auto symbol = std::find_if(kSymbolOperators.begin(), kSymbolOperators.end(),
                                              [&](std::string_view op) { return text_.substr(at_).starts_with(op); });
