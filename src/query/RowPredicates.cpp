@@ -1,7 +1,7 @@
 #include "query/RowPredicates.h"
 
-#include "common/Text.h"
 #include "xpath/XPathCheck.h"
+#include "xpath/XPathTokens.h"
 
 #include <algorithm>
 #include <array>
@@ -14,50 +14,21 @@ constexpr std::array<std::string_view, 21> kTestFunctions{
     "boolean",         "not",        "true",   "false",         "contains",        "starts-with",      "ends-with",
     "matches",         "string",     "concat", "substring",     "substring-after", "substring-before", "translate",
     "normalize-space", "local-name", "name",   "namespace-uri", "lower-case",      "upper-case",       "replace"};
-constexpr std::array<std::string_view, 4> kNodeTypes{"comment", "text", "processing-instruction", "node"};
-
-template <std::size_t N> bool Contains(const std::array<std::string_view, N>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-constexpr std::size_t kNone = std::string_view::npos;
-
-// Where the bracket or parenthesis opened at `open` closes, string literals skipped; kNone when never.
-std::size_t GroupEnd(std::string_view text, std::size_t open) {
-    int depth = 0;
-    for (std::size_t at = open; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '"' || c == '\'') {
-            at = text.find(c, at + 1);
-            if (at == kNone)
-                return kNone;
-        } else if (c == '[' || c == '(') {
-            ++depth;
-        } else if ((c == ']' || c == ')') && --depth == 0) {
-            return at;
-        }
-    }
-    return kNone;
-}
-
-// Reads a predicate token by token and learns what decides whether it can be judged on the row
-// alone. "Surface" is outside any parenthesis or bracket of the predicate; "outer" is outside its
-// own brackets, where position() and last() would mean the row's place.
+constexpr std::array<std::string_view, 8> kLogic{"and", "or", "=", "!=", "<", "<=", ">", ">="};
+constexpr std::array<std::string_view, 5> kArithmetic{"+", "-", "*", "div", "mod"};
+// Reads a predicate's tokens and learns what decides whether it can be judged on the row alone.
+// "Surface" is outside any parenthesis or bracket of the predicate; "outer" is outside its own
+// brackets, where position() and last() would mean the row's place.
 class PredicateScan {
 public:
-    explicit PredicateScan(std::string_view text) : text_(text) {}
+    explicit PredicateScan(std::string_view text) : text_(text), tokens_(TokenizeXPath(text)) {}
 
     bool judgedOnTheRowAlone() {
         if (auto facts = CheckXPath(text_);
             !facts || !facts->staysInside || facts->callsPrefixedFunctions || !facts->prefixes.empty())
             return false;
-        while (ok_) {
-            while (at_ < text_.size() && IsXmlBlank(text_[at_]))
-                ++at_;
-            if (at_ >= text_.size())
-                break;
-            token();
-        }
+        for (std::size_t at = 0; at < tokens_.size() && ok_; ++at)
+            token(at);
         return ok_ && neverANumber();
     }
 
@@ -69,121 +40,63 @@ private:
             return true;
         if (arithmetic_ || first_ == First::Number || first_ == First::Other)
             return false;
-        if (first_ == First::Call)
-            return surfaceTokens_ == 1 && Contains(kTestFunctions, firstCall_);
+        if (first_ == First::Call) // a call that is the whole predicate
+            return ClosingToken(tokens_, firstCall_ + 1) + 1 == tokens_.size() &&
+                   IsAnyOf(tokens_[firstCall_].text, kTestFunctions);
         return true; // a path or a string literal
     }
 
-    void token() {
-        const char c = text_[at_];
+    void token(std::size_t at) {
+        using Kind = XPathTokenKind;
+        const XPathToken& token = tokens_[at];
         const bool surface = parens_ == 0 && brackets_ == 0;
-        if (surface)
-            ++surfaceTokens_;
-        if (c == '"' || c == '\'') {
-            const std::size_t end = text_.find(c, at_ + 1);
-            at_ = end == kNone ? text_.size() : end + 1;
-            noteFirst(First::Path); // a string: true when not empty
-            operand();
-        } else if (IsDigit(c) || (c == '.' && at_ + 1 < text_.size() && IsDigit(text_[at_ + 1]))) {
-            while (at_ < text_.size() && (IsDigit(text_[at_]) || text_[at_] == '.'))
-                ++at_;
+        switch (token.kind) {
+        case Kind::Literal: // a string: true when not empty
+        case Kind::Dot:
+        case Kind::DotDot:
+        case Kind::NameTest:
+        case Kind::NodeType:
+        case Kind::AxisName:
+        case Kind::Slash:
+        case Kind::DoubleSlash:
+        case Kind::At:
+            noteFirst(First::Path);
+            break;
+        case Kind::Number:
             noteFirst(First::Number);
-            operand();
-        } else if (c == '.') {
-            at_ += at_ + 1 < text_.size() && text_[at_ + 1] == '.' ? 2 : 1;
-            noteFirst(First::Path);
-            operand();
-        } else if (c == '(' || c == '[') {
+            break;
+        case Kind::FunctionName:
+            if (first_ == First::None)
+                firstCall_ = at;
+            noteFirst(First::Call);
+            if (token.text == "document-uri" || (brackets_ == 0 && (token.text == "position" || token.text == "last")))
+                ok_ = false;
+            break;
+        case Kind::OpenParen:
+        case Kind::OpenBracket:
             // A parenthesised expression or a filter: its type is not worth working out.
-            noteFirst(First::Other);
-            open(c);
-            ++at_;
-            operator_();
-        } else if (c == ')' || c == ']') {
-            (c == ')' ? parens_ : brackets_) -= 1;
-            ++at_;
-            operand();
-        } else if (c == '*') {
-            ++at_;
-            if (operandExpected_) {
-                noteFirst(First::Path);
-                operand();
-            } else {
-                markArithmetic(surface);
-                operator_();
-            }
-        } else if (IsNameStartByte(static_cast<unsigned char>(c))) {
-            name(surface);
-        } else {
-            symbol(c, surface);
-        }
-    }
-
-    void name(bool surface) {
-        const std::size_t start = at_;
-        while (at_ < text_.size() && (IsNameByte(static_cast<unsigned char>(text_[at_])) || text_[at_] == ':') &&
-               text_.substr(at_, 2) != "::")
-            ++at_;
-        const std::string_view word = text_.substr(start, at_ - start);
-        if (!operandExpected_) {
-            if (surface && (word == "and" || word == "or"))
+            if (at == 0 || (tokens_[at - 1].kind != Kind::FunctionName && tokens_[at - 1].kind != Kind::NodeType))
+                noteFirst(First::Other);
+            (token.kind == Kind::OpenParen ? parens_ : brackets_) += 1;
+            break;
+        case Kind::CloseParen:
+        case Kind::CloseBracket:
+            (token.kind == Kind::CloseParen ? parens_ : brackets_) -= 1;
+            break;
+        case Kind::Operator:
+            if (surface && IsAnyOf(token.text, kLogic))
                 logic_ = true;
-            if (word == "div" || word == "mod")
-                markArithmetic(surface);
-            operator_();
-            return;
+            if (surface && IsAnyOf(token.text, kArithmetic))
+                arithmetic_ = true;
+            break;
+        case Kind::DoubleColon:
+        case Kind::Comma:
+            break;
+        case Kind::Variable:
+        case Kind::Unknown:
+            ok_ = false;
+            break;
         }
-        std::size_t next = at_;
-        while (next < text_.size() && IsXmlBlank(text_[next]))
-            ++next;
-        if (next < text_.size() && text_[next] == '(') {
-            if (Contains(kNodeTypes, word)) {
-                noteFirst(First::Path);
-            } else {
-                if (first_ == First::None)
-                    firstCall_ = word;
-                noteFirst(First::Call);
-                if (word == "document-uri" || (brackets_ == 0 && (word == "position" || word == "last")))
-                    ok_ = false;
-            }
-            at_ = next + 1;
-            ++parens_;
-            operator_();
-            return;
-        }
-        noteFirst(First::Path);
-        if (text_.substr(next, 2) == "::")
-            at_ = next + 2; // an axis; its node test follows
-        else
-            operand();
-    }
-
-    void symbol(char c, bool surface) {
-        const bool twoChars = at_ + 1 < text_.size() && (text_[at_ + 1] == '/' || text_[at_ + 1] == '=');
-        switch (c) {
-        case '=':
-        case '!':
-        case '<':
-        case '>':
-            if (surface)
-                logic_ = true;
-            break;
-        case '+':
-        case '-':
-            markArithmetic(surface);
-            break;
-        case '/':
-        case '@':
-            noteFirst(First::Path);
-            break;
-        case '|':
-        case ',':
-            break;
-        default:
-            ok_ = false; // a variable, or anything not foreseen
-        }
-        at_ += (c == '/' || c == '!' || c == '<' || c == '>') && twoChars ? 2 : 1;
-        operator_();
     }
 
     enum class First { None, Path, Number, Call, Other };
@@ -191,47 +104,43 @@ private:
         if (first_ == First::None)
             first_ = kind;
     }
-    void markArithmetic(bool surface) {
-        if (surface)
-            arithmetic_ = true;
-    }
-    void open(char c) { (c == '(' ? parens_ : brackets_) += 1; }
-    void operand() { operandExpected_ = false; }
-    void operator_() { operandExpected_ = true; }
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
     std::string_view text_;
-    std::size_t at_ = 0;
+    std::vector<XPathToken> tokens_;
     bool ok_ = true;
-    bool operandExpected_ = true;
     int parens_ = 0;
     int brackets_ = 0;
     bool logic_ = false;      // a comparison, "and" or "or" on the surface: a boolean
     bool arithmetic_ = false; // an arithmetic operator on the surface: a number
     First first_ = First::None;
-    std::string_view firstCall_;
-    int surfaceTokens_ = 0;
+    std::size_t firstCall_ = 0;
 };
 
 } // namespace
 
 std::optional<StreamableRows> SplitStreamableRows(std::string_view expression) {
-    StreamableRows rows;
-    const std::size_t first = expression.find_first_of("[\"'");
-    if (first != kNone && expression[first] != '[')
+    const auto tokens = TokenizeXPath(expression);
+    auto at = std::find_if(tokens.begin(), tokens.end(), [](const XPathToken& token) {
+        return token.kind == XPathTokenKind::OpenBracket || token.kind == XPathTokenKind::Literal;
+    });
+    if (at != tokens.end() && at->kind == XPathTokenKind::Literal)
         return std::nullopt;
-    rows.path = std::string(expression.substr(0, first));
-    for (std::size_t at = first; at != kNone && at < expression.size();) {
-        if (expression[at] != '[')
+    StreamableRows rows;
+    rows.path = std::string(expression.substr(0, at == tokens.end() ? expression.size() : at->offset));
+    for (std::size_t open = static_cast<std::size_t>(at - tokens.begin()); open < tokens.size();) {
+        if (tokens[open].kind != XPathTokenKind::OpenBracket)
             return std::nullopt; // a step after a predicate
-        const std::size_t close = GroupEnd(expression, at);
-        if (close == kNone)
+        const std::size_t close = ClosingToken(tokens, open);
+        if (close == tokens.size())
             return std::nullopt;
-        std::string predicate(expression.substr(at + 1, close - at - 1));
+        std::string predicate(expression.substr(tokens[open].end(), tokens[close].offset - tokens[open].end()));
         if (!PredicateScan(predicate).judgedOnTheRowAlone())
             return std::nullopt;
         rows.predicates.push_back(std::move(predicate));
-        at = close + 1;
+        open = close + 1;
+        // Predicates stand side by side, with nothing after the last.
+        if (tokens[close].end() != (open < tokens.size() ? tokens[open].offset : expression.size()))
+            return std::nullopt;
     }
     return rows;
 }

@@ -33,6 +33,14 @@ std::span<const NamedFunction> StringModuleImplementations();
 // Ours in place of the EXSLT library's in its dyn module: map.
 std::span<const NamedFunction> DynamicModuleImplementations();
 
+// Every function of ours by the prefix it is called with ("" for none). Registration takes from
+// these only the functions the catalogue (FunctionSignatures.h) lists.
+struct PrefixedImplementations {
+    std::string_view prefix;
+    std::span<const NamedFunction> functions;
+};
+std::span<const PrefixedImplementations> OwnImplementations();
+
 // The most nodes one call of a function that builds a node-set in a loop of its own (str:tokenize,
 // str:split, dyn:map) may make or gather: past it the call fails rather than take all memory.
 constexpr std::size_t kMostNodesBuilt = 1 << 20;
@@ -42,9 +50,9 @@ void StrSplit(xmlXPathParserContextPtr parser, int arguments);
 // EXSLT's regexp module: test, match and replace.
 std::span<const NamedFunction> RegexModuleImplementations();
 
-// Whether the call has between `minimum` and `maximum` arguments; sets the library's arity error
-// when not (expressions built by dyn:evaluate reach functions unchecked).
-bool HasArity(xmlXPathParserContextPtr parser, int arguments, int minimum, int maximum);
+// Whether the call has as many arguments as the catalogue lets the function being called take; sets
+// the library's arity error when not (expressions built by dyn:evaluate reach functions unchecked).
+bool HasArity(xmlXPathParserContextPtr parser, int arguments);
 // The argument on top of the stack as a string, or nothing after an error.
 std::optional<std::string> PopText(xmlXPathParserContextPtr parser);
 void PushText(xmlXPathParserContextPtr parser, std::string_view text);

@@ -1,6 +1,6 @@
 #include "common/Utf8.h"
-#include "xpath/CaseMapping.h"
 #include "xml/ExtensionFunctions.h"
+#include "xpath/CaseMapping.h"
 
 #include <array>
 #include <cmath>
@@ -10,7 +10,7 @@ namespace quintarel::xml::detail {
 namespace {
 
 void EndsWith(xmlXPathParserContextPtr parser, int arguments) {
-    if (!HasArity(parser, arguments, 2, 2))
+    if (!HasArity(parser, arguments))
         return;
     auto ending = PopText(parser);
     auto text = PopText(parser);
@@ -19,7 +19,7 @@ void EndsWith(xmlXPathParserContextPtr parser, int arguments) {
 }
 
 void MapCase(xmlXPathParserContextPtr parser, int arguments, std::string (*mapping)(std::string_view)) {
-    if (!HasArity(parser, arguments, 1, 1))
+    if (!HasArity(parser, arguments))
         return;
     if (auto text = PopText(parser))
         PushText(parser, mapping(*text));
@@ -59,7 +59,7 @@ std::string StringValue(xmlNodePtr node) {
 }
 
 void StringJoin(xmlXPathParserContextPtr parser, int arguments) {
-    if (!HasArity(parser, arguments, 1, 2))
+    if (!HasArity(parser, arguments))
         return;
     std::optional<std::string> separator = arguments == 2 ? PopText(parser) : std::string();
     if (!separator)
@@ -78,7 +78,7 @@ void StringJoin(xmlXPathParserContextPtr parser, int arguments) {
 }
 
 void Abs(xmlXPathParserContextPtr parser, int arguments) {
-    if (!HasArity(parser, arguments, 1, 1))
+    if (!HasArity(parser, arguments))
         return;
     const double number = xmlXPathPopNumber(parser);
     if (!xmlXPathCheckError(parser))
@@ -88,7 +88,7 @@ void Abs(xmlXPathParserContextPtr parser, int arguments) {
 // Folds the numbers of the nodes' string values; nothing at all (an empty node-set) for no nodes,
 // NaN when one of them is not a number.
 void Aggregate(xmlXPathParserContextPtr parser, int arguments, double (*fold)(double, double), bool average) {
-    if (!HasArity(parser, arguments, 1, 1))
+    if (!HasArity(parser, arguments))
         return;
     Object nodes = PopNodes(parser);
     if (!nodes)
@@ -123,7 +123,7 @@ void Avg(xmlXPathParserContextPtr parser, int arguments) {
 
 // The name of the source a node was read from ("" for nodes a function made).
 void DocumentUri(xmlXPathParserContextPtr parser, int arguments) {
-    if (!HasArity(parser, arguments, 0, 1))
+    if (!HasArity(parser, arguments))
         return;
     xmlNodePtr node = parser->context->node;
     Object nodes;
@@ -144,7 +144,7 @@ void DocumentUri(xmlXPathParserContextPtr parser, int arguments) {
 // which takes hours and all memory for a length in the millions.
 void Padding(xmlXPathParserContextPtr parser, int arguments) {
     constexpr double kLongest = 1 << 24;
-    if (!HasArity(parser, arguments, 1, 2))
+    if (!HasArity(parser, arguments))
         return;
     std::optional<std::string> padding = arguments == 2 ? PopText(parser) : std::string(" ");
     const double length = xmlXPathPopNumber(parser);

@@ -94,7 +94,7 @@ struct TokenFunction {
 // Runs the EXSLT library's own str:tokenize or str:split once the tokens it would make are known
 // to stay within the bound: it makes them in one pass, without looking back.
 void BoundedTokens(xmlXPathParserContextPtr parser, int arguments, const TokenFunction& function) {
-    if (!HasArity(parser, arguments, 1, 2))
+    if (!HasArity(parser, arguments))
         return;
     std::optional<std::string> second = arguments == 2 ? PopText(parser) : std::string(function.defaultSecond);
     if (!second)
@@ -176,7 +176,7 @@ private:
 // others, the loop answers a cancel, and it fails past the bound on the nodes it gathers (a nested
 // map gathers the square of its nodes).
 void Map(xmlXPathParserContextPtr parser, int arguments) {
-    if (!HasArity(parser, arguments, 2, 2))
+    if (!HasArity(parser, arguments))
         return;
     std::optional<std::string> expression = PopText(parser);
     if (!expression)

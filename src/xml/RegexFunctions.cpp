@@ -58,7 +58,7 @@ void PushBoolean(xmlXPathParserContextPtr parser, bool value) {
 // matches(text, pattern[, flags]); regexp:test(text, pattern[, flags]).
 void Test(xmlXPathParserContextPtr parser, int arguments, RegexFlavour flavour) {
     std::array<std::string, 3> texts;
-    if (!HasArity(parser, arguments, 2, 3) || !PopTexts(parser, arguments, texts))
+    if (!HasArity(parser, arguments) || !PopTexts(parser, arguments, texts))
         return;
     if (const Regex* regex = CompiledPattern(parser, texts[1], texts[2], flavour))
         Deliver(parser, regex->matches(texts[0]), [&](bool found) { PushBoolean(parser, found); });
@@ -82,14 +82,14 @@ void Replace(xmlXPathParserContextPtr parser, const std::string& text, const std
 // replace(text, pattern, replacement[, flags])
 void ReplaceFunction(xmlXPathParserContextPtr parser, int arguments) {
     std::array<std::string, 4> texts;
-    if (HasArity(parser, arguments, 3, 4) && PopTexts(parser, arguments, texts))
+    if (HasArity(parser, arguments) && PopTexts(parser, arguments, texts))
         Replace(parser, texts[0], texts[1], texts[3], texts[2], RegexFlavour::XPath);
 }
 
 // regexp:replace(text, pattern, flags, replacement)
 void RegexpReplace(xmlXPathParserContextPtr parser, int arguments) {
     std::array<std::string, 4> texts;
-    if (HasArity(parser, arguments, 4, 4) && PopTexts(parser, arguments, texts))
+    if (HasArity(parser, arguments) && PopTexts(parser, arguments, texts))
         Replace(parser, texts[0], texts[1], texts[2], texts[3], RegexFlavour::Exslt);
 }
 
@@ -97,7 +97,7 @@ void RegexpReplace(xmlXPathParserContextPtr parser, int arguments) {
 // evaluator's transform context owns.
 void RegexpMatch(xmlXPathParserContextPtr parser, int arguments) {
     std::array<std::string, 3> texts;
-    if (!HasArity(parser, arguments, 2, 3) || !PopTexts(parser, arguments, texts))
+    if (!HasArity(parser, arguments) || !PopTexts(parser, arguments, texts))
         return;
     const Regex* regex = CompiledPattern(parser, texts[1], texts[2], RegexFlavour::Exslt);
     if (regex == nullptr)

@@ -1,6 +1,7 @@
 #include "xml/XPathExtensions.h"
 
 #include "xml/ExtensionFunctions.h"
+#include "xml/OwnFunctions.h"
 #include "xpath/FunctionSignatures.h"
 
 #include <libexslt/exslt.h>
@@ -9,6 +10,7 @@
 #include <libxslt/variables.h>
 #include <libxslt/xsltutils.h>
 
+#include <array>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -35,14 +37,12 @@ xmlXPathFunction FindIn(std::span<const NamedFunction> functions, std::string_vi
     return nullptr;
 }
 
-// Where a module function is ours rather than the EXSLT library's.
+// Where a function is ours rather than the EXSLT library's.
 xmlXPathFunction OwnImplementation(std::string_view prefix, std::string_view name) {
-    if (prefix == "regexp")
-        return FindIn(RegexModuleImplementations(), name);
-    if (prefix == "str")
-        return FindIn(StringModuleImplementations(), name);
-    if (prefix == "dyn")
-        return FindIn(DynamicModuleImplementations(), name);
+    for (const PrefixedImplementations& own : OwnImplementations())
+        if (own.prefix == prefix)
+            if (xmlXPathFunction function = FindIn(own.functions, name))
+                return function;
     return nullptr;
 }
 
@@ -86,9 +86,9 @@ void BindModulePrefixes(xmlXPathContextPtr context) {
 
 XPathExtensions::XPathExtensions(xmlXPathContextPtr context) {
     std::string name;
-    for (std::span<const NamedFunction> functions : {MoreFunctionImplementations(), RegexFunctionImplementations()})
-        for (const NamedFunction& function : functions)
-            xmlXPathRegisterFunc(context, Chars(function.name, name), function.function);
+    for (const FunctionSignature& signature : MoreFunctions())
+        if (xmlXPathFunction function = OwnImplementation("", signature.name))
+            xmlXPathRegisterFunc(context, Chars(signature.name, name), function);
     BindModulePrefixes(context);
     for (const ModuleFunction& function : ModuleFunctions())
         xmlXPathRegisterFuncNS(context, reinterpret_cast<const xmlChar*>(function.name.c_str()),
@@ -143,8 +143,30 @@ void XPathExtensions::releaseSince(const Mark& mark) {
     ReleaseUntil(transform_, transform_->localRVT, mark.local);
 }
 
-bool HasArity(xmlXPathParserContextPtr parser, int arguments, int minimum, int maximum) {
-    if (arguments >= minimum && arguments <= maximum)
+std::span<const PrefixedImplementations> OwnImplementations() {
+    static const std::array<PrefixedImplementations, 5> own{{
+        {"", MoreFunctionImplementations()},
+        {"", RegexFunctionImplementations()},
+        {"str", StringModuleImplementations()},
+        {"dyn", DynamicModuleImplementations()},
+        {"regexp", RegexModuleImplementations()},
+    }};
+    return own;
+}
+
+bool HasArity(xmlXPathParserContextPtr parser, int arguments) {
+    // The library names the function it calls, and its namespace when it has one.
+    const xmlXPathContext& context = *parser->context;
+    const auto text = [](const xmlChar* chars) {
+        return chars != nullptr ? std::string_view(reinterpret_cast<const char*>(chars)) : std::string_view();
+    };
+    std::string_view prefix = context.functionURI != nullptr ? "?" : "";
+    for (const FunctionModule& module : FunctionModules())
+        if (module.uri == text(context.functionURI))
+            prefix = module.prefix;
+    const FunctionSignature* function = FindFunction(prefix, text(context.function));
+    if (function != nullptr && arguments >= function->minimum &&
+        (function->maximum < 0 || arguments <= function->maximum))
         return true;
     xmlXPathErr(parser, XPATH_INVALID_ARITY);
     return false;
@@ -182,3 +204,15 @@ bool StopRequested(xmlXPathParserContextPtr parser) {
 }
 
 } // namespace quintarel::xml::detail
+
+namespace quintarel::xml {
+
+std::vector<std::pair<std::string_view, std::string_view>> OwnFunctionNames() {
+    std::vector<std::pair<std::string_view, std::string_view>> names;
+    for (const detail::PrefixedImplementations& own : detail::OwnImplementations())
+        for (const detail::NamedFunction& function : own.functions)
+            names.emplace_back(own.prefix, function.name);
+    return names;
+}
+
+} // namespace quintarel::xml

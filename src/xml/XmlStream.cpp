@@ -4,8 +4,11 @@
 #include "xml/ParserSetup.h"
 #include "xml/SourceInput.h"
 #include "xml/WhiteSpaceRule.h"
+#include "xpath/XPathTokens.h"
 
 #include <libxml/pattern.h>
+
+#include <algorithm>
 
 namespace quintarel::xml {
 namespace {
@@ -26,7 +29,12 @@ void DetachDefaultNamespaces(xmlNodePtr top) {
 bool IsStreamableText(const std::string& expression) {
     // The reader's patterns know no predicates, functions, attributes, abbreviations or prefixes,
     // and a path that does not start at the root would mean something else as a pattern.
-    return expression.starts_with('/') && expression.find_first_of("[]()@.:$*\"'=<>!") == std::string::npos;
+    const auto tokens = TokenizeXPath(expression);
+    return expression.starts_with('/') && std::all_of(tokens.begin(), tokens.end(), [](const XPathToken& token) {
+               return token.kind == XPathTokenKind::Slash || token.kind == XPathTokenKind::DoubleSlash ||
+                      token.text == "|" ||
+                      (token.kind == XPathTokenKind::NameTest && token.text != "*" && token.prefix().empty());
+           });
 }
 
 } // namespace

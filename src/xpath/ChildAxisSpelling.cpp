@@ -1,6 +1,6 @@
 #include "xpath/ChildAxisSpelling.h"
 
-#include "common/Text.h"
+#include "xpath/XPathTokens.h"
 
 namespace quintarel::xml {
 namespace {
@@ -10,35 +10,20 @@ constexpr std::string_view kChildAxis = "child::";
 } // namespace
 
 ChildAxisSpelling::ChildAxisSpelling(std::string_view typed) {
-    text_.reserve(typed.size());
-    std::size_t at = 0;
-    while (at < typed.size()) {
-        const char c = typed[at];
-        if (c == '"' || c == '\'') {
-            const std::size_t close = typed.find(c, at + 1);
-            const std::size_t end = close == std::string_view::npos ? typed.size() : close + 1;
-            text_.append(typed.substr(at, end - at));
-            at = end;
-            continue;
-        }
-        text_ += c;
-        ++at;
-        if (c != '/')
-            continue;
-        if (at < typed.size() && typed[at] == '/') {
-            text_ += '/'; // after "//" the library takes any name
-            ++at;
-            continue;
-        }
-        while (at < typed.size() && IsXmlBlank(typed[at]))
-            text_ += typed[at++];
-        // Outside literals a byte above ASCII can only begin a name (or be a fault the parser
-        // reports at the same place either way).
-        if (at < typed.size() && static_cast<unsigned char>(typed[at]) >= 0x80) {
-            insertedAt_.push_back(at);
-            text_ += kChildAxis;
-        }
+    const auto tokens = TokenizeXPath(typed);
+    // After "//" the library takes any name. Outside literals a byte above ASCII can only begin a
+    // name (or be a fault the parser reports at the same place either way).
+    for (std::size_t at = 1; at < tokens.size(); ++at)
+        if (tokens[at - 1].kind == XPathTokenKind::Slash && static_cast<unsigned char>(tokens[at].text[0]) >= 0x80)
+            insertedAt_.push_back(tokens[at].offset);
+    text_.reserve(typed.size() + insertedAt_.size() * kChildAxis.size());
+    std::size_t copied = 0;
+    for (std::size_t inserted : insertedAt_) {
+        text_.append(typed.substr(copied, inserted - copied));
+        text_ += kChildAxis;
+        copied = inserted;
     }
+    text_.append(typed.substr(copied));
 }
 
 std::size_t ChildAxisSpelling::typedOffset(std::size_t offset) const {

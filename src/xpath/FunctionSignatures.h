@@ -5,11 +5,19 @@
 
 namespace quintarel {
 
-// A function expressions may call, with how many arguments it takes.
+// Where the function picker offers a function.
+enum class PickerGroup { None, Numbers, Strings, More };
+
+// A function expressions may call: how many arguments it takes, and how the function picker shows
+// it. This one catalogue is what the check, the registration of our implementations and the
+// picker all read.
 struct FunctionSignature {
     std::string_view name;
     int minimum;
     int maximum; // -1: no upper bound
+    PickerGroup group = PickerGroup::None;
+    std::string_view caption = {}; // the call form with its parameter names, as the picker shows it
+    std::string_view hint = {};    // what the function gives, as the picker's tip
 };
 
 // Functions in a namespace, called with the prefix an expression may use for it without declaring it.

@@ -1,8 +1,8 @@
 #include "xpath/XPathCheck.h"
 
-#include "common/Text.h"
 #include "xpath/FunctionSignatures.h"
 #include "xpath/Regex.h"
+#include "xpath/XPathTokens.h"
 
 #include <algorithm>
 #include <array>
@@ -10,27 +10,17 @@
 namespace quintarel {
 namespace {
 
-constexpr std::array<std::string_view, 4> kNodeTypes{"comment", "text", "processing-instruction", "node"};
-
 // What can lead an expression out of its context node's subtree.
 constexpr std::array<std::string_view, 8> kOutwardAxes{
     "parent",    "ancestor",          "ancestor-or-self", "preceding", "preceding-sibling",
     "following", "following-sibling", "namespace"};
 constexpr std::array<std::string_view, 2> kOutwardFunctions{"id", "lang"};
 
-template <std::size_t N> bool Contains(const std::array<std::string_view, N>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // The library's own wording for these faults.
 constexpr std::string_view kUnknownFunction = "Unregistered function";
 constexpr std::string_view kWrongArguments = "Invalid number of arguments";
 constexpr std::string_view kUndefinedVariable = "Undefined variable";
 constexpr std::string_view kInvalidExpression = "Invalid expression";
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // A string literal that makes up a whole argument of a call: where its text starts, and the text.
 struct Literal {
@@ -71,15 +61,11 @@ constexpr std::array<RegexArguments, 5> kRegexArguments{{
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    explicit Scanner(std::string_view text) : text_(text), tokens_(TokenizeXPath(text)) {}
 
     Expected<XPathFacts, XPathError> run() {
-        while (!error_) {
-            skipBlanks();
-            if (at_ >= text_.size())
-                break;
-            step();
-        }
+        for (std::size_t at = 0; at < tokens_.size() && !error_; ++at)
+            step(at);
         if (!error_ && !groups_.empty())
             fail(kInvalidExpression, text_.size());
         if (error_)
@@ -88,126 +74,78 @@ public:
     }
 
 private:
-    void step() {
-        const std::size_t start = at_;
-        const char c = text_[at_];
-        if (c != ')' && c != ']' && !groups_.empty()) {
+    void step(std::size_t at) {
+        const XPathToken& token = tokens_[at];
+        using Kind = XPathTokenKind;
+        const Kind previous = at == 0 ? Kind::Operator : tokens_[at - 1].kind;
+        if (token.kind != Kind::CloseParen && token.kind != Kind::CloseBracket && !groups_.empty()) {
             groups_.back().hasContent = true;
-            if (c != ',')
+            if (token.kind != Kind::Comma)
                 ++groups_.back().argumentTokens;
         }
-        if (c == '"' || c == '\'') {
-            std::size_t end = text_.find(c, at_ + 1);
-            at_ = end == std::string_view::npos ? text_.size() : end + 1;
+        switch (token.kind) {
+        case Kind::Literal:
             if (!groups_.empty() && groups_.back().argumentTokens == 1)
-                groups_.back().argumentLiteral = Literal{start + 1, text_.substr(start + 1, at_ - start - 2)};
-            afterOperand();
-        } else if (IsDigit(c) || (c == '.' && at_ + 1 < text_.size() && IsDigit(text_[at_ + 1]))) {
-            while (at_ < text_.size() && (IsDigit(text_[at_]) || text_[at_] == '.'))
-                ++at_;
-            afterOperand();
-        } else if (c == '.') {
-            const bool parent = at_ + 1 < text_.size() && text_[at_ + 1] == '.';
-            if (parent)
-                result_.staysInside = false;
-            at_ += parent ? 2 : 1;
-            afterOperand();
-        } else if (c == '$') {
-            fail(kUndefinedVariable, start);
-        } else if (c == '(' || c == '[') {
-            ++at_;
-            Group group;
-            group.close = c == '(' ? ')' : ']';
-            groups_.push_back(std::move(group));
-            afterOperator();
-        } else if (c == ')' || c == ']') {
-            ++at_;
-            closeGroup(c);
-            afterOperand();
-        } else if (c == ',') {
-            ++at_;
+                groups_.back().argumentLiteral = Literal{token.offset + 1, token.literalValue()};
+            break;
+        case Kind::DotDot:
+            result_.staysInside = false;
+            break;
+        case Kind::Variable:
+            fail(kUndefinedVariable, token.offset);
+            break;
+        case Kind::OpenParen:
+            if (previous == Kind::FunctionName)
+                openCall(tokens_[at - 1]);
+            else
+                groups_.emplace_back();
+            break;
+        case Kind::OpenBracket:
+            groups_.emplace_back().close = ']';
+            break;
+        case Kind::CloseParen:
+        case Kind::CloseBracket:
+            closeGroup(token.text.front());
+            break;
+        case Kind::Comma:
             if (!groups_.empty()) {
                 ++groups_.back().commas;
                 endArgument(groups_.back());
             }
-            afterOperator();
-        } else if (c == ':' && at_ + 1 < text_.size() && text_[at_ + 1] == ':') {
-            at_ += 2;
-            afterOperator();
-        } else if (c == '*') {
-            ++at_;
-            if (operandExpected_)
-                afterOperand(); // a name test
-            else
-                afterOperator(); // multiplication
-        } else if (IsNameStartByte(static_cast<unsigned char>(c))) {
-            name();
-        } else {
-            // '/', '//', '|', '+', '-', '=', '!=', '<', '<=', '>', '>=', '@'
-            if (c == '/' && operandExpected_)
+            break;
+        case Kind::Slash:
+        case Kind::DoubleSlash:
+            if (OperandMayFollow(previous))
                 result_.staysInside = false; // an absolute path starts here
-            ++at_;
-            if ((c == '/' || c == '!' || c == '<' || c == '>') && at_ < text_.size() &&
-                (text_[at_] == '/' || text_[at_] == '='))
-                ++at_;
-            afterOperator();
-        }
-    }
-
-    void name() {
-        const std::size_t start = at_;
-        std::string_view local = readNcName();
-        if (!operandExpected_) { // and, or, mod, div
-            afterOperator();
-            return;
-        }
-        std::string_view prefix;
-        if (at_ + 1 < text_.size() && text_[at_] == ':' && text_[at_ + 1] != ':') {
-            prefix = local;
-            ++at_;
-            if (text_[at_] == '*')
-                ++at_;
-            else
-                local = readNcName();
-        }
-        std::size_t next = at_;
-        while (next < text_.size() && IsXmlBlank(text_[next]))
-            ++next;
-        if (next < text_.size() && text_[next] == '(') {
-            at_ = next + 1;
-            openCall(prefix, local, start);
-        } else if (next + 1 < text_.size() && text_[next] == ':' && text_[next + 1] == ':') {
-            if (Contains(kOutwardAxes, local))
+            break;
+        case Kind::AxisName:
+            if (IsAnyOf(token.text, kOutwardAxes))
                 result_.staysInside = false;
-            afterOperand(); // an axis name; '::' follows
-        } else {
-            if (!prefix.empty() && prefix != "xml")
-                result_.prefixes.push_back({std::string(prefix), start});
-            afterOperand();
+            break;
+        case Kind::NameTest:
+            if (!token.prefix().empty() && token.prefix() != "xml")
+                result_.prefixes.push_back({std::string(token.prefix()), token.offset});
+            break;
+        default:
+            break;
         }
     }
 
-    void openCall(std::string_view prefix, std::string_view local, std::size_t start) {
+    void openCall(const XPathToken& name) {
         Group group;
-        if (prefix.empty() && std::find(kNodeTypes.begin(), kNodeTypes.end(), local) != kNodeTypes.end()) {
-            groups_.push_back(group);
-            afterOperator();
-            return;
-        }
         group.call = true;
-        group.prefix = prefix;
-        group.nameOffset = start;
-        if (prefix.empty() && Contains(kOutwardFunctions, local))
+        group.prefix = name.prefix();
+        group.nameOffset = name.offset;
+        if (group.prefix.empty() && IsAnyOf(name.local(), kOutwardFunctions))
             result_.staysInside = false;
-        if (!prefix.empty())
+        if (!group.prefix.empty())
             result_.callsPrefixedFunctions = true;
-        group.function = FindFunction(prefix, local);
+        group.function = FindFunction(group.prefix, name.local());
         if (group.function == nullptr) {
-            fail(kUnknownFunction, start);
+            fail(kUnknownFunction, name.offset);
             return;
         }
         groups_.push_back(group);
-        afterOperator();
     }
 
     void closeGroup(char close) {
@@ -262,30 +200,12 @@ private:
                 fail(checked.error().message, replacement->offset + checked.error().offset.value_or(0));
     }
 
-    std::string_view readNcName() {
-        const std::size_t start = at_;
-        while (at_ < text_.size() && IsNameByte(static_cast<unsigned char>(text_[at_])))
-            ++at_;
-        return text_.substr(start, at_ - start);
-    }
-
-    void skipBlanks() {
-        while (at_ < text_.size() && IsXmlBlank(text_[at_]))
-            ++at_;
-    }
-
-    void afterOperand() { operandExpected_ = false; }
-    void afterOperator() { operandExpected_ = true; }
-
     void fail(std::string_view message, std::size_t offset) {
         error_ = XPathError{std::string(message), offset, std::string(text_)};
     }
 
     std::string_view text_;
-    std::size_t at_ = 0;
-    // XPath's rule for telling a name test from an operator name: an operand is expected at the
-    // start and after '@', '::', '(', '[', ',' and every operator.
-    bool operandExpected_ = true;
+    std::vector<XPathToken> tokens_;
     std::vector<Group> groups_;
     XPathFacts result_;
     std::optional<XPathError> error_;

@@ -629,6 +629,7 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
          "@n",
          {"1"},
          false},
+        {"names with dots and dashes", "<r><a.b n='1'><c-d/></a.b><a.b n='2'/></r>", "/r/a.b", "@n", {"1", "2"}},
         // What a reader cannot answer: the rows or a column reaching past the row read so far.
         {"a column from the root", "<r><i n='1'/><i n='2'/></r>", "//i", "//@n", {"1", "1"}, false},
         {"a column after its row", apart.c_str(), "//i", "following::i/@n", {"2", ""}, false},

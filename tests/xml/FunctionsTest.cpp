@@ -1,6 +1,8 @@
-#include "xpath/CaseMapping.h"
-#include "xpath/Regex.h"
+#include "xml/OwnFunctions.h"
 #include "xml/XPath.h"
+#include "xpath/CaseMapping.h"
+#include "xpath/FunctionSignatures.h"
+#include "xpath/Regex.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,13 @@ TEST(FunctionsTest, ExsltModules) {
         {"str:padding()", "! Invalid number of arguments @0"},
         {"str:nothing(1)", "! Unregistered function @0"},
         {"nothing:padding(1)", "! Unregistered function @0"},
+        // Calls built at run time are held to the catalogue's argument counts by the functions themselves.
+        {"dyn:evaluate(\"ends-with('ab', 'b')\")", "true"},
+        {"dyn:evaluate(\"str:padding(2, 'ab')\")", "ab"},
+        {"dyn:evaluate(\"regexp:replace('ab', 'b', '', 'c')\")", "ac"},
+        {"dyn:evaluate(\"ends-with('ab')\")", "! Invalid number of arguments"},
+        {"dyn:evaluate(\"str:padding()\")", "! Invalid number of arguments"},
+        {"dyn:evaluate(\"regexp:replace('ab', 'b', '')\")", "! Invalid number of arguments"},
         // An expression that evaluates itself ends as too deep, not as a crash.
         {"dyn:evaluate(string(self))", "! Expression nested too deeply"},
     });
@@ -234,6 +243,26 @@ TEST(FunctionsTest, RowsMadeByFunctionsStayValidForTheirColumns) {
     for (Node node : *nodes)
         ASSERT_TRUE(evaluator.appendValue(*column, node, cells).ok());
     EXPECT_EQ(cells, "aybycy");
+}
+
+// The catalogue and the implementations agree: each function it lists evaluates with its fewest
+// arguments, and each function of ours is listed under the prefix it is registered with.
+TEST(FunctionsTest, TheCatalogueAndTheImplementationsAgree) {
+    std::vector<std::pair<std::string_view, std::span<const FunctionSignature>>> listed{{"", CoreFunctions()},
+                                                                                        {"", MoreFunctions()}};
+    for (const FunctionModule& module : FunctionModules())
+        listed.emplace_back(module.prefix, module.functions);
+    for (const auto& [prefix, functions] : listed)
+        for (const FunctionSignature& function : functions) {
+            std::string call = prefix.empty() ? "" : std::string(prefix) + ":";
+            call += std::string(function.name) + "(";
+            for (int argument = 0; argument < function.minimum; ++argument)
+                call += argument == 0 ? "." : ", .";
+            const std::string cell = Cell(call + ")");
+            EXPECT_EQ(cell.find("Unregistered function"), std::string::npos) << call << "): " << cell;
+        }
+    for (const auto& [prefix, name] : OwnFunctionNames())
+        EXPECT_NE(FindFunction(prefix, name), nullptr) << prefix << ":" << name;
 }
 
 } // namespace
