@@ -26,12 +26,14 @@ constexpr const char* kUsage =
     "Usage: quintarel-cli --xpath EXPR --column NAME=XPATH [--column NAME=XPATH]...\n"
     "                     [--header] [--row-numbers] [--format text|tsv|csv|xml|json|xlsx|sqlite]\n"
     "                     [--bom] [--table NAME] [--output FILE] [--files-from LIST] [--recursive]\n"
-    "                     [--include GLOB]... [--no-external-dtd] [--huge] [--concatenated] [FILE...]\n"
+    "                     [--include GLOB]... [--no-external-dtd] [--huge] [--concatenated] [--html]\n"
+    "                     [FILE...]\n"
     "\n"
     "Selects one row per node that EXPR selects in each FILE (in argument order) and one cell per\n"
     "column: the text of the first node its XPath selects from the row node (an empty XPath means\n"
     "the row node itself). A FILE \"-\" is standard input; gzip, xz, bzip2 and zstd files are read\n"
-    "as the XML they hold.\n"
+    "as the XML they hold. A FILE named *.html or *.htm (also compressed: *.html.gz) is read as an\n"
+    "HTML page.\n"
     "\n"
     "  --xpath EXPR          the row expression (XPath 1.0)\n"
     "  --column NAME=XPATH   a column; split at the first '='\n"
@@ -56,6 +58,8 @@ constexpr const char* kUsage =
     "                        entity expansion stays bounded; sources are not streamed\n"
     "  --concatenated        read each FILE as XML documents back to back, each with its own XML\n"
     "                        declaration; a document that fails skips the rest of its FILE\n"
+    "  --html                read every FILE as an HTML page, whatever its name: encoding as a browser\n"
+    "                        decides it, names in lower case and in no namespace (//table//tr)\n"
     "  --version             show the version\n"
     "  --help                show this text\n"
     "\n"
@@ -164,6 +168,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
             problem = flag(options.run.read.huge);
         } else if (argument == "--concatenated") {
             problem = flag(options.run.concatenated);
+        } else if (argument == "--html") {
+            problem = flag(options.run.html);
         } else if (argument == "--xpath") {
             auto text = value();
             if (!text)

@@ -1,6 +1,6 @@
 #include "sources/PreviewText.h"
 
-#include "sources/TextDecoder.h"
+#include "common/TextDecoder.h"
 
 #include <algorithm>
 

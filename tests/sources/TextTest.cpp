@@ -1,8 +1,8 @@
 #include "TestFiles.h"
+#include "common/TextDecoder.h"
 #include "results/TextOrder.h"
 #include "sources/FileTime.h"
 #include "sources/LexerChecks.h"
-#include "sources/TextDecoder.h"
 #include "sources/XmlLexer.h"
 
 #include <gtest/gtest.h>
