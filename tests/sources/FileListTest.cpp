@@ -260,8 +260,11 @@ private slots:
     void allFilesShowsFilesWithoutADot() {
         add({write("a.xml", "<a/>")}); // the dialog opens in that folder from now on
         write("README", "no dot");
+        write("b.html", "<p>b");
+        write("c.htm", "<p>c");
         QStringList filters;
         QStringList listed;
+        QStringList pages;
         auto dialog = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
         QVERIFY(WhileModal(
             dialog,
@@ -278,9 +281,14 @@ private slots:
                 };
                 QTRY_VERIFY(shown().contains("a.xml"));
                 listed = shown();
+                dialog()->selectNameFilter(dialog()->nameFilters().at(2));
+                QTRY_VERIFY(!shown().contains("a.xml"));
+                pages = shown();
             },
             [&] { action("AAddFile")->trigger(); }));
-        QCOMPARE(filters, QStringList({"All files (*.*)", "XML files (*.xml)", "Microsoft reports (*.rdl)"}));
+        QCOMPARE(filters, QStringList({"All files (*.*)", "XML files (*.xml)", "HTML files (*.html;*.htm)",
+                                       "Microsoft reports (*.rdl)"}));
+        QCOMPARE(pages, QStringList({"b.html", "c.htm"}));
         QVERIFY2(listed.contains("README"), qPrintable(listed.join(',')));
         QCOMPARE(files()->topLevelItemCount(), 1); // cancelled: nothing added
     }
