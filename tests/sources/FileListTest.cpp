@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -291,6 +292,20 @@ private slots:
         QCOMPARE(pages, QStringList({"b.html", "c.htm"}));
         QVERIFY2(listed.contains("README"), qPrintable(listed.join(',')));
         QCOMPARE(files()->topLevelItemCount(), 1); // cancelled: nothing added
+    }
+
+    // A page named so is previewed in the encoding its <meta> names, without a verdict on its markup,
+    // and its names come from the tree the HTML parser builds: in lower case, html, head and body added.
+    void aPageIsPreviewedAndHarvestedAsHtml() {
+        QSignalSpy checked(find<quintarel::XmlPreview>("xmlPreview"), &quintarel::XmlPreview::checked);
+        add({write("page.html", "<meta charset=windows-1251><TABLE Class=x><TR><TD>\xCF\xF0<br></TABLE>")});
+        QCOMPARE(shownText(),
+                 QString::fromUtf8("<meta charset=windows-1251><TABLE Class=x><TR><TD>\xD0\x9F\xD1\x80<br></TABLE>"));
+        QTRY_COMPARE(names(main()->elementNames()),
+                     QStringList({"body", "br", "head", "html", "meta", "table", "td", "tr"}));
+        QCOMPARE(names(main()->attributeNames()), QStringList({"charset", "class"}));
+        QTRY_COMPARE(checked.count(), 1);
+        QVERIFY(find<QLabel>("lblPreviewError")->isHidden());
     }
 
     void namesComeFromTheFirstElevenEntries() {
