@@ -97,5 +97,20 @@ TEST(HtmlSourceTest, WhatIsReadAsAPage) {
     }
 }
 
+// The parser recovers from any markup but halts at its limits: that page is skipped, not cut short.
+TEST(HtmlSourceTest, APagePastTheParsersLimitsIsSkippedUnlessLifted) {
+    test::TempDir folder;
+    Query query;
+    query.rowExpression = "//p";
+    query.columns = {{"Length", "string-length()"}};
+    query.files = {{folder.write("big.html", "<p>" + std::string(10000001, 'x') + "<p>y").string(), true}};
+    RunOptions options;
+    EXPECT_TRUE(test::SameBytes(test::OutcomeText(query, options),
+                                "skipped big.html: exceeds the parser's safety limits: a text node longer than "
+                                "10000000 bytes (the command line's --huge lifts the limit)\n"));
+    options.read.huge = true;
+    EXPECT_TRUE(test::SameBytes(test::OutcomeText(query, options), "1|10000001|\n2|1|\n"));
+}
+
 } // namespace
 } // namespace quintarel
