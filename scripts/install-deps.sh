@@ -12,7 +12,7 @@ packages=(
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     desktop-file-utils appstream lintian
     dpkg-dev file
-    parallel python3-openpyxl python3-pandas
+    parallel python3-openpyxl python3-pandas python3-lxml
     default-jre-headless libsaxonhe-java
     slurm-wlm munge openssh-server openssh-client iproute2 procps
     "$@"

@@ -11,12 +11,14 @@ constexpr std::string_view kSynopsis =
     "Usage: quintarel-cli --xpath EXPR --column NAME=XPATH [--column NAME=XPATH]...\n"
     "                     [--header] [--row-numbers] [--format text|tsv|csv|xml|json|xlsx|sqlite]\n"
     "                     [--bom] [--table NAME] [--output FILE] [--files-from LIST] [--recursive]\n"
-    "                     [--include GLOB]... [--no-external-dtd] [--huge] [--concatenated] [FILE...]\n"
+    "                     [--include GLOB]... [--no-external-dtd] [--huge] [--concatenated] [--html]\n"
+    "                     [FILE...]\n"
     "\n"
     "Selects one row per node that EXPR selects in each FILE (in argument order) and one cell per\n"
     "column: the text of the first node its XPath selects from the row node (an empty XPath means\n"
     "the row node itself). A FILE \"-\" is standard input; gzip, xz, bzip2 and zstd files are read\n"
-    "as the XML they hold.\n"
+    "as the XML they hold. A FILE named *.html or *.htm (also compressed: *.html.gz) is read as an\n"
+    "HTML page.\n"
     "\n";
 
 constexpr std::string_view kExitCodes =
@@ -140,6 +142,10 @@ const std::array kOptions{
               .help = "read each FILE as XML documents back to back, each with its own XML\n"
                       "declaration; a document that fails skips the rest of its FILE",
               .flag = [](Options& o) -> bool& { return o.run.concatenated; }},
+    CliOption{.name = "--html",
+              .help = "read every FILE as an HTML page, whatever its name: encoding as a browser\n"
+                      "decides it, names in lower case and in no namespace (//table//tr)",
+              .flag = [](Options& o) -> bool& { return o.run.html; }},
     CliOption{.name = "--version", .help = "show the version", .flag = [](Options& o) -> bool& { return o.version; }},
     CliOption{.name = "--help",
               .shortName = "-h",

@@ -1,8 +1,8 @@
 #include "lang/StringsFile.h"
 
 #include "common/ReadOnlyFile.h"
+#include "common/TextDecoder.h"
 #include "common/Utf8.h"
-#include "sources/TextDecoder.h"
 
 namespace quintarel {
 

@@ -2,6 +2,7 @@
 
 #include "common/BackgroundTask.h"
 #include "xml/ConcatenatedDocuments.h"
+#include "xml/HtmlSources.h"
 #include "query/RowPredicates.h"
 
 #include <algorithm>
@@ -254,6 +255,10 @@ struct RunPlan {
         if (options.faultHook)
             options.faultHook(stage, source);
     }
+    // How the source is read: an HTML page as one, whatever the query would allow.
+    xml::Decoding decodingOf(const std::string& path) const {
+        return decoding == xml::Decoding::ByDeclaration ? xml::DecodingByName(path) : decoding;
+    }
     // What document-uri() gives for the source's nodes.
     std::string sourceName(const std::string& path) const {
         if (fromClipboard)
@@ -283,7 +288,7 @@ SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
     const xml::ReadControl read = plan.readControl();
-    auto document = LoadDocument(path, plan.decoding, read);
+    auto document = LoadDocument(path, plan.decodingOf(path), read);
     if (!document) {
         if (Cancelled(plan.control))
             outcome.cancelled = true;
@@ -406,6 +411,8 @@ SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::
         plan.control->setCurrentSource(path);
     try {
         plan.reach(RunStage::SourceStart, index);
+        if (plan.decodingOf(path) == xml::Decoding::Html) // one document, read whole
+            return LoadSource(plan, path);
         if (plan.options.concatenated)
             return LoadConcatenatedSource(plan, path);
         return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path, handed)
@@ -712,7 +719,9 @@ RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control
                        ColumnNames(query),
                        Streams(options) ? PlanStreaming(*compiled) : std::nullopt,
                        options.streaming == RunOptions::Streaming::Always,
-                       query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8 : xml::Decoding::ByDeclaration,
+                       query.source == SourceChoice::Clipboard ? xml::Decoding::Utf8
+                       : options.html                          ? xml::Decoding::Html
+                                                               : xml::Decoding::ByDeclaration,
                        query.source == SourceChoice::Clipboard,
                        std::move(documentUris),
                        control,

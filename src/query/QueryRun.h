@@ -77,6 +77,7 @@ struct RunOptions {
     Streaming streaming = Streaming::BigSources;
     xml::ReadOptions read;     // what a source's parse may read besides the source
     bool concatenated = false; // each source may hold documents back to back; each is loaded whole
+    bool html = false; // every source is an HTML page, not only those named so (xml::HasHtmlName); never streamed
     // The most text one result column may hold; tests make it small.
     std::uint64_t columnTextLimit = ResultTable::kMaxColumnText;
     // The bytes of rows a source evaluated ahead of the merge may hold before it waits; tests make it small.

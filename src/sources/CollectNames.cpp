@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 
+#include "xml/HtmlSources.h"
 #include "xml/XmlScan.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ SourceNames CollectNamesOfSources(const std::vector<std::string>& paths, xml::De
     for (std::size_t i = 0; i < paths.size() && i < kSourcesToHarvest; ++i) {
         if (cancel != nullptr && cancel->load())
             break;
-        CollectNames(paths[i], decoding, names, cancel);
+        CollectNames(paths[i], xml::DecodingByName(paths[i], decoding), names, cancel);
     }
     return names;
 }

@@ -21,7 +21,8 @@ struct SourceNames {
 void CollectNames(const std::filesystem::path& path, xml::Decoding decoding, SourceNames& names,
                   const std::atomic<bool>* cancel = nullptr);
 
-// The names of the first eleven sources, in list order, as the preview gathers them.
+// The names of the first eleven sources, in list order, as the preview gathers them; a source named
+// as an HTML page (xml::HasHtmlName) is read as one.
 SourceNames CollectNamesOfSources(const std::vector<std::string>& paths, xml::Decoding decoding,
                                   const std::atomic<bool>* cancel = nullptr);
 

@@ -6,6 +6,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessageLabel.h"
 #include "ui/ShownName.h"
 
 #include <QAction>
@@ -47,7 +48,8 @@ bool IsListed(const QStringList& listed, const QString& path) {
 } // namespace
 
 FileListPage::FileListPage(QWidget* window, const FileListControls& controls, QWidget* dropTarget)
-    : QObject(window), window_(window), controls_(controls), dropTarget_(dropTarget) {
+    : QObject(window), window_(window), controls_(controls), dropTarget_(dropTarget),
+      htmlFiles_(ui::AddMessageLabel(window, "lblHtmlFiles", tr("HTML files (*.html;*.htm)"))) {
     connect(controls_.addFile, &QAction::triggered, this, &FileListPage::addFiles);
     connect(controls_.deleteFile, &QAction::triggered, this, &FileListPage::deleteFiles);
     connect(controls_.selectAll, &QAction::triggered, this, [this] { setCheckMarks(false, Qt::Checked); });
@@ -78,8 +80,10 @@ char FileListPage::timeSeparator() {
 }
 
 void FileListPage::addFiles() {
-    const QList<ui::FileFilter> filters{
-        {controls_.allFiles->text(), "*"}, {controls_.xmlFiles->text(), "*.xml"}, {controls_.reports->text(), "*.rdl"}};
+    const QList<ui::FileFilter> filters{{controls_.allFiles->text(), "*"},
+                                        {controls_.xmlFiles->text(), "*.xml"},
+                                        {htmlFiles_->text(), "*.html *.htm"},
+                                        {controls_.reports->text(), "*.rdl"}};
     const QStringList chosen = ui::Dialogs::openFileNames(window_, lastDir_, filters, "xml");
     if (!chosen.isEmpty())
         addAndPreview(chosen);

@@ -92,6 +92,7 @@ private:
     QWidget* window_;
     FileListControls controls_;
     QWidget* dropTarget_;
+    const QLabel* htmlFiles_; // the open dialog's file type beside the XML files
     QString lastDir_;
     bool clipboardChosen_ = false;
 };

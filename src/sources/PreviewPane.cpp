@@ -4,6 +4,7 @@
 #include "sources/XmlPreview.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShownName.h"
+#include "xml/HtmlSources.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -58,7 +59,8 @@ void PreviewPane::showPreview() {
         }
     }
     harvest(std::move(sources), decoding);
-    if (!previewPath.isEmpty() && controls_.view->showFile(previewPath, decoding))
+    if (!previewPath.isEmpty() &&
+        controls_.view->showFile(previewPath, xml::DecodingByName(previewPath.toStdString(), decoding)))
         controls_.lblFile->setText(QString("[ %1 ]").arg(previewPath));
 }
 

@@ -1,7 +1,8 @@
 #include "sources/PreviewText.h"
 
+#include "common/HtmlEncoding.h"
+#include "common/TextDecoder.h"
 #include "common/Utf8.h"
-#include "sources/TextDecoder.h"
 
 #include <algorithm>
 
@@ -9,6 +10,9 @@ namespace quintarel {
 namespace {
 
 constexpr std::uint64_t kSpacing = LineIndex::kMarkSpacing;
+// How much of a page tells the preview whether it is UTF-8: the run judges all of it, so a larger
+// page that is UTF-8 only this far shows its later bytes as U+FFFD here, and as windows-1252 in a run.
+constexpr std::size_t kSniffedBytes = 1 << 20;
 
 // The file's bytes from a place that moves forward, read a few marks' spacing at a time.
 class ByteWindow {
@@ -45,7 +49,10 @@ Expected<std::shared_ptr<PreviewText>> PreviewText::Open(const std::filesystem::
     if (!file)
         return std::move(file).error();
     const DetectedEncoding encoding =
-        decoding == xml::Decoding::Utf8 ? DetectedEncoding{"UTF-8", 0} : DetectXmlEncoding(file->read(0, 512));
+        decoding == xml::Decoding::Utf8 ? DetectedEncoding{"UTF-8", 0}
+        : decoding == xml::Decoding::Html
+            ? SniffHtmlEncoding(file->read(0, kSniffedBytes), file->size() <= kSniffedBytes)
+            : DetectXmlEncoding(file->read(0, 512));
     return std::shared_ptr<PreviewText>(new PreviewText(path, std::move(file).value(), encoding.name,
                                                         CodeUnits::Of(encoding.name), encoding.byteOrderMark));
 }

@@ -32,7 +32,8 @@ public:
     static constexpr std::uint64_t kAllColumns = std::numeric_limits<std::uint64_t>::max();
 
     // Opens the file, decoded by its byte-order mark and declaration as the parser decodes it, or as
-    // UTF-8; fails with why it cannot be opened.
+    // UTF-8, or as a browser decides for an HTML page (by its first megabyte); fails with why it
+    // cannot be opened.
     static Expected<std::shared_ptr<PreviewText>> Open(const std::filesystem::path& path, xml::Decoding decoding);
 
     const std::filesystem::path& path() const { return path_; }

@@ -568,6 +568,13 @@ and, or, not()</source>
     </message>
 </context>
 <context>
+    <name>quintarel::FileListPage</name>
+    <message>
+        <source>HTML files (*.html;*.htm)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quintarel::RecentQueriesMenu</name>
     <message>
         <source>Clear recent queries</source>

@@ -133,20 +133,24 @@ ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback) 
         failure.message = "the document is empty or not XML";
         return failure;
     }
-    const std::string message = error == capture.first() ? capture.message() : TrimMessage(error->message);
-    failure.line = error->line;
-    failure.column = error->int2;
+    return FailureFrom(*error, error == capture.first() ? capture.message() : TrimMessage(error->message));
+}
+
+ParseFailure FailureFrom(const xmlError& error, const std::string& message) {
+    ParseFailure failure;
+    failure.line = error.line;
+    failure.column = error.int2;
     if (auto limit = SizeLimitWords(message)) {
         failure.kind = ParseFailure::Kind::LimitExceeded;
         failure.message = std::move(*limit);
         return failure;
     }
     failure.message = InUsersWords(message);
-    if (error->code == XML_ERR_NO_MEMORY) {
+    if (error.code == XML_ERR_NO_MEMORY) {
         failure.kind = ParseFailure::Kind::OutOfMemory;
         return failure;
     }
-    failure.kind = IsLimitError(*error) ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
+    failure.kind = IsLimitError(error) ? ParseFailure::Kind::LimitExceeded : ParseFailure::Kind::NotWellFormed;
     return failure;
 }
 

@@ -55,6 +55,8 @@ std::string TrimMessage(const char* message);
 
 // Why a parse failed: the first error captured, else the parser's last one.
 ParseFailure FailureFrom(const ErrorCapture& capture, const xmlError* fallback);
+// Why a parse failed for this error, told in these words (the error's own, trimmed).
+ParseFailure FailureFrom(const xmlError& error, const std::string& message);
 
 // Why a parse by the tree parser gave no document, or nothing when it gave a complete one. The
 // parser takes a NUL character after the root element for the end of its input and calls the

@@ -32,6 +32,7 @@ using ParseStatus = Expected<void, ParseFailure>;
 enum class Decoding {
     ByDeclaration, // by the byte-order mark or the XML declaration; UTF-8 without either
     Utf8,          // always UTF-8, whatever the declaration names (text we wrote ourselves)
+    Html,          // an HTML page: decoded as a browser decides (SniffHtmlEncoding), read by the HTML parser
 };
 
 // The most attributes (namespace declarations included) one element may have: the parser's check

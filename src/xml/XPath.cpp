@@ -71,7 +71,8 @@ xmlNodePtr FirstOnPath(xmlNodePtr context, const std::vector<SimpleStep>& steps,
     case SimpleStep::Kind::Child:
         break;
     }
-    if (context->type != XML_ELEMENT_NODE && context->type != XML_DOCUMENT_NODE)
+    if (context->type != XML_ELEMENT_NODE && context->type != XML_DOCUMENT_NODE &&
+        context->type != XML_HTML_DOCUMENT_NODE)
         return nullptr;
     std::size_t seen = 0;
     for (xmlNodePtr child = context->children; child != nullptr; child = child->next) {

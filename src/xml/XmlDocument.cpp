@@ -115,49 +115,51 @@ void Document::clear() {
     arena_.reset();
 }
 
-template <typename Read, typename Damage>
-ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Read read, Damage damage, bool build) {
+ParseStatus Document::parseInArena(bool small, const std::function<std::optional<ParseFailure>()>& parse) {
     clear();
-    if (build && size <= detail::kReadWholeUpTo)
+    if (small)
         arena_ = std::make_unique<detail::DocumentArena>();
     std::optional<detail::DocumentArena::Use> use;
     if (arena_)
         use.emplace(*arena_);
-    std::optional<ParseFailure> failure;
-    {
-        // The parser context may hold blocks of the arena: it is gone before the arena can be.
-        detail::ErrorCapture capture;
-        detail::ExternalDtdScope externalDtd(options.externalDtd);
-        ParserContext context(xmlNewParserCtxt());
-        if (!context) {
-            failure = ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
-        } else {
-            std::optional<detail::WhiteSpacePruning> pruning;
-            if (build)
-                pruning.emplace(context.get());
-            else
-                BuildNothing(*context->sax);
-            std::optional<detail::EntityExpansionGuard> expansion;
-            if (options.huge)
-                expansion.emplace(context.get());
-            doc_ = read(context.get());
-            failure = damage(doc_);
-            if (!failure && expansion)
-                failure = expansion->failure();
-            if (!failure)
-                failure = detail::TreeParseFailure(capture, context.get(), doc_);
-            if (!failure)
-                failure = detail::UnresolvedReference(capture, externalDtd);
-            if (!failure && pruning)
-                pruning->finish(doc_);
-        }
-    }
+    std::optional<ParseFailure> failure = parse();
     use.reset();
     if (failure) {
         clear();
         return std::move(*failure);
     }
     return {};
+}
+
+template <typename Read, typename Damage>
+ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Read read, Damage damage, bool build) {
+    return parseInArena(build && size <= detail::kReadWholeUpTo, [&]() -> std::optional<ParseFailure> {
+        // The parser context may hold blocks of the arena: it is gone before the arena can be.
+        detail::ErrorCapture capture;
+        detail::ExternalDtdScope externalDtd(options.externalDtd);
+        ParserContext context(xmlNewParserCtxt());
+        if (!context)
+            return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
+        std::optional<detail::WhiteSpacePruning> pruning;
+        if (build)
+            pruning.emplace(context.get());
+        else
+            BuildNothing(*context->sax);
+        std::optional<detail::EntityExpansionGuard> expansion;
+        if (options.huge)
+            expansion.emplace(context.get());
+        doc_ = read(context.get());
+        std::optional<ParseFailure> failure = damage(doc_);
+        if (!failure && expansion)
+            failure = expansion->failure();
+        if (!failure)
+            failure = detail::TreeParseFailure(capture, context.get(), doc_);
+        if (!failure)
+            failure = detail::UnresolvedReference(capture, externalDtd);
+        if (!failure && pruning)
+            pruning->finish(doc_);
+        return failure;
+    });
 }
 
 ParseStatus Document::parseFile(const std::filesystem::path& path, Decoding decoding, const ReadControl& control) {
@@ -171,6 +173,12 @@ ParseStatus Document::CheckFile(const std::filesystem::path& path, Decoding deco
 
 ParseStatus Document::parseSource(const std::filesystem::path& path, Decoding decoding, const ReadControl& control,
                                   bool build) {
+    if (decoding == Decoding::Html) {
+        ParseStatus parsed = parseHtml(path, control);
+        if (!build)
+            clear();
+        return parsed;
+    }
     clear();
     auto opened = detail::OpenSource(path);
     if (!opened)

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -38,10 +40,13 @@ public:
     // Entities are expanded; of what lies outside the file only a local DTD subset is read, as
     // `control` allows. A reference to an entity nothing declares fails the parse. On success the previous
     // content is replaced; on failure the document is left empty and the failure says why.
+    // Decoding::Html reads the file as an HTML page instead (see parseHtml).
     ParseStatus parseFile(const std::filesystem::path& path, Decoding decoding = Decoding::ByDeclaration,
                           const ReadControl& control = {});
     // The verdict parseFile gives on the file, by the same parse, building nothing: memory stays flat
-    // however big the file is. Every check of a source's well-formedness goes through here.
+    // however big the file is. Every check of a source's well-formedness goes through here. An HTML
+    // page has no well-formedness to check: it fails only where it cannot be read or is past the
+    // parser's limits, and its verdict costs its tree for a moment.
     static ParseStatus CheckFile(const std::filesystem::path& path, Decoding decoding = Decoding::ByDeclaration,
                                  const ReadControl& control = {});
     // The same for text already in memory (UTF-8 unless its declaration says otherwise); it reads
@@ -79,6 +84,14 @@ public:
 private:
     ParseStatus parseSource(const std::filesystem::path& path, Decoding decoding, const ReadControl& control,
                             bool build);
+    // Reads the file as an HTML page (HtmlDocument.cpp): the content decompressed, decoded as
+    // SniffHtmlEncoding decides and handed on as UTF-8, parsed as the HTML parser recovers from any
+    // markup; element and attribute names in lower case and in no namespace, HTML's entities as
+    // their characters. Nothing outside the file is read.
+    ParseStatus parseHtml(const std::filesystem::path& path, const ReadControl& control);
+    // Runs `parse`, which fills doc_ or says why not, with the library's blocks cut from an arena when
+    // the text is `small`; on failure the document is left empty.
+    ParseStatus parseInArena(bool small, const std::function<std::optional<ParseFailure>()>& parse);
     // Parses with a parser context of its own, in an arena when the text is small; without `build`
     // the parser only judges the text.
     template <typename Read, typename Damage>

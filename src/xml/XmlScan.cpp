@@ -11,9 +11,39 @@ std::string_view View(const xmlChar* text) {
     return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
+// A page's elements, from its tree: the HTML parser has no reader that would build none.
+ParseStatus ScanPageElements(const std::filesystem::path& path, const ElementVisitor& visit) {
+    Document page;
+    if (auto parsed = page.parseFile(path, Decoding::Html); !parsed)
+        return parsed;
+    const auto top = reinterpret_cast<xmlNodePtr>(page.raw());
+    std::vector<std::string_view> attributes;
+    xmlNodePtr node = top->children;
+    while (node != nullptr) {
+        if (node->type == XML_ELEMENT_NODE) {
+            attributes.clear();
+            for (xmlAttrPtr attribute = node->properties; attribute != nullptr; attribute = attribute->next)
+                attributes.push_back(View(attribute->name));
+            if (!visit(View(node->name), attributes))
+                return {};
+            if (node->children != nullptr) {
+                node = node->children;
+                continue;
+            }
+        }
+        while (node != nullptr && node->next == nullptr)
+            node = node->parent != top ? node->parent : nullptr;
+        if (node != nullptr)
+            node = node->next;
+    }
+    return {};
+}
+
 } // namespace
 
 ParseStatus ScanElements(const std::filesystem::path& path, Decoding decoding, const ElementVisitor& visit) {
+    if (decoding == Decoding::Html)
+        return ScanPageElements(path, visit);
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
     detail::ExternalDtdScope externalDtd(true);

@@ -152,9 +152,10 @@ private slots:
         Dialogs::setNextOpenFileNames({});
         action("AAddFile")->trigger();
         const QList<quintarel::ui::FileFilter> types = Dialogs::lastOpenFilters();
-        QCOMPARE(types.size(), 3);
-        const char* typeKeys[] = {"lblAllFiles__Caption", "lblXmlFiles__Caption", "lblMicrosoftReports__Caption"};
-        for (int i = 0; i < 3; ++i)
+        QCOMPARE(types.size(), 4);
+        const char* typeKeys[] = {"lblAllFiles__Caption", "lblXmlFiles__Caption", "lblHtmlFiles__Caption",
+                                  "lblMicrosoftReports__Caption"};
+        for (int i = 0; i < 4; ++i)
             verifyNamesKey(types[i].caption, typeKeys[i]);
 
         const QString missing = QString::fromStdString((folder_->path() / "missing.xml").string());

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -260,8 +261,11 @@ private slots:
     void allFilesShowsFilesWithoutADot() {
         add({write("a.xml", "<a/>")}); // the dialog opens in that folder from now on
         write("README", "no dot");
+        write("b.html", "<p>b");
+        write("c.htm", "<p>c");
         QStringList filters;
         QStringList listed;
+        QStringList pages;
         auto dialog = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
         QVERIFY(WhileModal(
             dialog,
@@ -278,11 +282,30 @@ private slots:
                 };
                 QTRY_VERIFY(shown().contains("a.xml"));
                 listed = shown();
+                dialog()->selectNameFilter(dialog()->nameFilters().at(2));
+                QTRY_VERIFY(!shown().contains("a.xml"));
+                pages = shown();
             },
             [&] { action("AAddFile")->trigger(); }));
-        QCOMPARE(filters, QStringList({"All files (*.*)", "XML files (*.xml)", "Microsoft reports (*.rdl)"}));
+        QCOMPARE(filters, QStringList({"All files (*.*)", "XML files (*.xml)", "HTML files (*.html;*.htm)",
+                                       "Microsoft reports (*.rdl)"}));
+        QCOMPARE(pages, QStringList({"b.html", "c.htm"}));
         QVERIFY2(listed.contains("README"), qPrintable(listed.join(',')));
         QCOMPARE(files()->topLevelItemCount(), 1); // cancelled: nothing added
+    }
+
+    // A page named so is previewed in the encoding its <meta> names, without a verdict on its markup,
+    // and its names come from the tree the HTML parser builds: in lower case, html, head and body added.
+    void aPageIsPreviewedAndHarvestedAsHtml() {
+        QSignalSpy checked(find<quintarel::XmlPreview>("xmlPreview"), &quintarel::XmlPreview::checked);
+        add({write("page.html", "<meta charset=windows-1251><TABLE Class=x><TR><TD>\xCF\xF0<br></TABLE>")});
+        QCOMPARE(shownText(),
+                 QString::fromUtf8("<meta charset=windows-1251><TABLE Class=x><TR><TD>\xD0\x9F\xD1\x80<br></TABLE>"));
+        QTRY_COMPARE(names(main()->elementNames()),
+                     QStringList({"body", "br", "head", "html", "meta", "table", "td", "tr"}));
+        QCOMPARE(names(main()->attributeNames()), QStringList({"charset", "class"}));
+        QTRY_COMPARE(checked.count(), 1);
+        QVERIFY(find<QLabel>("lblPreviewError")->isHidden());
     }
 
     void namesComeFromTheFirstElevenEntries() {

@@ -1,7 +1,7 @@
 #include "TestFiles.h"
+#include "common/TextDecoder.h"
 #include "sources/FileTime.h"
 #include "sources/LexerChecks.h"
-#include "sources/TextDecoder.h"
 #include "sources/XmlLexer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ struct DetectedEncoding {
     std::string name;              // an iconv name: "UTF-8", "UTF-16LE", "windows-1251", ...
     std::size_t byteOrderMark = 0; // bytes of byte-order mark to skip
 };
+
+// By the byte-order mark of UTF-8, UTF-16LE or UTF-16BE; nothing without one.
+std::optional<DetectedEncoding> DetectByteOrderMark(std::string_view head);
 
 // By the byte-order mark, the UTF-16 form of "<?", or the declaration's encoding; UTF-8 otherwise.
 DetectedEncoding DetectXmlEncoding(std::string_view head);

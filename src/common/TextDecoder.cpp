@@ -1,4 +1,4 @@
-#include "sources/TextDecoder.h"
+#include "common/TextDecoder.h"
 
 #include "common/Text.h"
 
@@ -30,13 +30,19 @@ std::string DeclaredEncoding(std::string_view head) {
 
 } // namespace
 
-DetectedEncoding DetectXmlEncoding(std::string_view head) {
+std::optional<DetectedEncoding> DetectByteOrderMark(std::string_view head) {
     if (head.starts_with("\xEF\xBB\xBF"))
-        return {"UTF-8", 3};
+        return DetectedEncoding{"UTF-8", 3};
     if (head.starts_with("\xFF\xFE"))
-        return {"UTF-16LE", 2};
+        return DetectedEncoding{"UTF-16LE", 2};
     if (head.starts_with("\xFE\xFF"))
-        return {"UTF-16BE", 2};
+        return DetectedEncoding{"UTF-16BE", 2};
+    return std::nullopt;
+}
+
+DetectedEncoding DetectXmlEncoding(std::string_view head) {
+    if (auto marked = DetectByteOrderMark(head))
+        return std::move(*marked);
     if (head.starts_with(std::string_view("<\0?\0", 4)))
         return {"UTF-16LE", 0};
     if (head.starts_with(std::string_view("\0<\0?", 4)))
