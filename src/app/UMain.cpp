@@ -7,7 +7,6 @@
 #include "persistence/RecentQueriesMenu.h"
 #include "persistence/SettingsFile.h"
 #include "persistence/UFavorites.h"
-#include "results/RunErrorText.h"
 #include "results/RunWithProgress.h"
 #include "results/UResult.h"
 #include "sources/FileListPage.h"
@@ -457,7 +456,7 @@ void TfrmMain::AShowResultExecute() {
     if (!run)
         return; // cancelled: the previous result stays as it was
     if (run->report.error) {
-        ui::MessageBoxes::showError(this, QString::fromStdString(DescribeRunError(*run->report.error, query)));
+        ui::MessageBoxes::showError(this, QString::fromStdString(run->report.error->describeWithRole()));
         return;
     }
     recentQueries_->remember(ui->memXPath->toPlainText().toStdString(), BuildColumnsFragment(query.columns));

@@ -1,8 +1,8 @@
 #include "query/QueryRun.h"
 
 #include "common/BackgroundTask.h"
-#include "xml/ConcatenatedDocuments.h"
 #include "query/RowPredicates.h"
+#include "xml/ConcatenatedDocuments.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -48,22 +48,15 @@ void NoteDeclaredPrefixes(const CompiledQuery& query, const QueryDocument& sourc
             declared.insert(use.first.prefix);
 }
 
-std::optional<XPathError> UndeclaredPrefix(const CompiledQuery& query, const std::set<std::string>& declared) {
+std::optional<RunError> UndeclaredPrefix(const CompiledQuery& query, const std::set<std::string>& declared) {
     for (const auto& [use, expression] : query.prefixUses())
         if (declared.count(use.prefix) == 0)
-            return XPathError{kUndefinedPrefix, use.offset, expression->text()};
+            return RunError::InExpression(XPathError{kUndefinedPrefix, use.offset, expression->text()},
+                                          query.roleOf(*expression));
     return std::nullopt;
 }
 
 } // namespace
-
-XPathError RunError(const Error& error) {
-    return XPathError{error.message, std::nullopt, {}, error.kind};
-}
-
-XPathError RunFailure(std::exception_ptr failure) {
-    return RunError(ErrorFromException(std::move(failure)));
-}
 
 std::string TrimRowExpression(std::string_view expression) {
     std::size_t begin = 0;
@@ -90,20 +83,29 @@ std::vector<std::pair<PrefixUse, const xml::XPathExpression*>> CompiledQuery::pr
     return uses;
 }
 
-Expected<CompiledQuery, XPathError> CompileQuery(const Query& query) {
+ExpressionRole CompiledQuery::roleOf(const xml::XPathExpression& expression) const {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] && &*columns[i] == &expression)
+            return ExpressionRole::Column(i, columnNames[i]);
+    return ExpressionRole::Rows();
+}
+
+Expected<CompiledQuery, RunError> CompileQuery(const Query& query) {
     auto rows = xml::XPathExpression::Compile(TrimRowExpression(query.rowExpression));
     if (!rows)
-        return std::move(rows).error();
+        return RunError::InExpression(std::move(rows).error(), ExpressionRole::Rows());
     std::vector<std::optional<xml::XPathExpression>> columns(query.columns.size());
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < query.columns.size(); ++i) {
+        names.push_back(query.columns[i].name);
         if (query.columns[i].xpath.empty())
             continue;
         auto column = xml::XPathExpression::Compile(query.columns[i].xpath);
         if (!column)
-            return std::move(column).error();
+            return RunError::InExpression(std::move(column).error(), ExpressionRole::Column(i, names[i]));
         columns[i].emplace(std::move(column).value());
     }
-    return CompiledQuery{std::move(rows).value(), std::move(columns)};
+    return CompiledQuery{std::move(rows).value(), std::move(columns), std::move(names)};
 }
 
 XPathStatus NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::XPathExpression* xpath,
@@ -119,31 +121,39 @@ XPathStatus NodeText(xml::XPathEvaluator& evaluator, xml::Node node, const xml::
 
 namespace {
 
-XPathStatus AppendRow(const CompiledQuery& query, xml::XPathEvaluator& evaluator, xml::Node row, ResultTable& table) {
-    XPathStatus status;
+// Appends the row's cells; the error of the first column that fails, by its role.
+Expected<void, RunError> AppendRow(const CompiledQuery& query, xml::XPathEvaluator& evaluator, xml::Node row,
+                                   ResultTable& table) {
+    std::optional<RunError> failure;
     table.appendRow([&](std::size_t column, std::string& text) {
         const auto& xpath = query.columns[column];
-        status = NodeText(evaluator, row, xpath ? &*xpath : nullptr, text);
+        auto status = NodeText(evaluator, row, xpath ? &*xpath : nullptr, text);
+        if (!status)
+            failure = RunError::InExpression(std::move(status).error(), query.roleOf(*xpath));
         return status.ok();
     });
-    return status;
+    if (failure)
+        return std::move(*failure);
+    return {};
 }
 
-bool IsCancel(const XPathError& error) {
-    return error.kind == Error::Kind::Cancelled;
+bool IsCancel(const RunError& error) {
+    return error.kind == RunError::Kind::Cancelled;
 }
 
 } // namespace
 
-Expected<Evaluated, XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
-                                                 RunControl* control) {
+Expected<Evaluated, RunError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
+                                               RunControl* control) {
     xml::XPathEvaluator evaluator(source.document);
     if (control != nullptr)
         evaluator.stopWhen(control->readControl().stop);
     BindPrefixes(evaluator, query, source);
     auto rows = evaluator.selectAll(query.rows, source.document.documentNode());
-    if (!rows)
-        return IsCancel(rows.error()) ? Evaluated::Cancelled : Expected<Evaluated, XPathError>(std::move(rows).error());
+    if (!rows) {
+        auto failure = RunError::InExpression(std::move(rows).error(), ExpressionRole::Rows());
+        return IsCancel(failure) ? Evaluated::Cancelled : Expected<Evaluated, RunError>(std::move(failure));
+    }
     if (control != nullptr)
         control->rowNodesSelected.fetch_add(rows->size(), std::memory_order_relaxed);
     for (xml::Node row : *rows) {
@@ -151,7 +161,7 @@ Expected<Evaluated, XPathError> EvaluateDocument(const CompiledQuery& query, Que
             return Evaluated::Cancelled;
         if (auto appended = AppendRow(query, evaluator, row, table); !appended)
             return IsCancel(appended.error()) ? Evaluated::Cancelled
-                                              : Expected<Evaluated, XPathError>(std::move(appended).error());
+                                              : Expected<Evaluated, RunError>(std::move(appended).error());
         if (control != nullptr) {
             control->rows.fetch_add(1, std::memory_order_relaxed);
             control->rowNodesEvaluated.fetch_add(1, std::memory_order_relaxed);
@@ -232,7 +242,7 @@ bool PieceIsFull(const ResultTable& rows) {
 struct SourceOutcome {
     ResultTable rows;
     std::optional<SkippedSource> skipped;
-    std::optional<XPathError> error;
+    std::optional<RunError> error;
     std::set<std::string> declaredPrefixes;
     bool cancelled = false;
     bool keepsRowsWhenSkipped = false; // the rows of the documents before the one that failed
@@ -354,7 +364,7 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path, SourceR
             if (plan.stream->filter) {
                 auto kept = evaluator.selectFirst(*plan.stream->filter, row);
                 if (!kept) {
-                    if (IsCancel(kept.error()))
+                    if (kept.error().kind == Error::Kind::Cancelled)
                         return !(outcome.cancelled = true);
                     failedAfterFilter = true;
                     return false;
@@ -412,7 +422,7 @@ SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::
                                                                                : LoadSource(plan, path);
     } catch (...) {
         SourceOutcome outcome;
-        outcome.error = RunFailure(std::current_exception());
+        outcome.error = RunError::FromException(std::current_exception());
         return outcome;
     }
 }
@@ -434,7 +444,7 @@ public:
                 receiver_.settle(RowsFate::Withdrawn);
             return true;
         } catch (...) {
-            report_.error = RunFailure(std::current_exception());
+            report_.error = RunError::FromException(std::current_exception());
             return false;
         }
     }
@@ -447,7 +457,7 @@ public:
             plan.reach(RunStage::Merge, index);
             return merge(std::move(outcome));
         } catch (...) {
-            report_.error = RunFailure(std::current_exception());
+            report_.error = RunError::FromException(std::current_exception());
             return false;
         }
     }
@@ -750,7 +760,7 @@ private:
 
 RunReport RunFailed() {
     RunReport report;
-    report.error = RunFailure(std::current_exception());
+    report.error = RunError::FromException(std::current_exception());
     return report;
 }
 

@@ -4,14 +4,14 @@
 #include "query/Query.h"
 #include "query/ResultTable.h"
 #include "query/RowReceiver.h"
+#include "query/RunError.h"
 #include "xml/XPath.h"
-#include "xpath/XPathError.h"
 #include "xml/XmlStream.h"
+#include "xpath/XPathError.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -31,7 +31,7 @@ struct SkippedSource {
 struct RunReport {
     std::size_t sources = 0; // the sources the run took up (checked files, or the scratch file)
     std::vector<SkippedSource> skipped;
-    std::optional<XPathError> error; // set when an expression was rejected; the run stopped there
+    std::optional<RunError> error; // set when an error (a rejected expression, ...) stopped the run there
     bool cancelled = false;
 };
 
@@ -85,12 +85,6 @@ struct RunOptions {
     std::function<void(RunStage, std::size_t)> faultHook;
 };
 
-// The error that ends a run for a failure that is not an expression's.
-XPathError RunError(const Error& error);
-// The same for an exception thrown inside a run: not enough memory, a result too large for the
-// table, or anything else.
-XPathError RunFailure(std::exception_ptr failure);
-
 // The row expression with every character of code 32 or less removed from both ends.
 std::string TrimRowExpression(std::string_view expression);
 
@@ -98,14 +92,17 @@ std::string TrimRowExpression(std::string_view expression);
 struct CompiledQuery {
     xml::XPathExpression rows;
     std::vector<std::optional<xml::XPathExpression>> columns; // none: the row node itself
+    std::vector<std::string> columnNames;
 
+    // Which of the query's expressions `expression` (one of the above) is.
+    ExpressionRole roleOf(const xml::XPathExpression& expression) const;
     // Every namespace prefix the expressions use, each once, with where it first appears.
     std::vector<std::pair<PrefixUse, const xml::XPathExpression*>> prefixUses() const;
 };
 
 // Compiles the trimmed row expression and every column's XPath as stored; the first rejected one
-// comes back as the error.
-Expected<CompiledQuery, XPathError> CompileQuery(const Query& query);
+// comes back as the error, by its role.
+Expected<CompiledQuery, RunError> CompileQuery(const Query& query);
 
 // Appends to `out` the text of `node`, or of the first node `xpath` selects from it (nothing when
 // there is none), or the string, number or boolean `xpath` yields as XPath's string() writes it;
@@ -125,10 +122,11 @@ struct StreamPlan {
 std::optional<StreamPlan> PlanStreaming(const CompiledQuery& query);
 
 // Appends a numbered row to `table` for every node the row expression selects in the document, in
-// document order. Stops at the first rejected evaluation, or when `control` asks to cancel.
+// document order. Stops at the first rejected evaluation (its error names the expression by its
+// role), or when `control` asks to cancel.
 enum class Evaluated { Complete, Cancelled };
-Expected<Evaluated, XPathError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
-                                                 RunControl* control);
+Expected<Evaluated, RunError> EvaluateDocument(const CompiledQuery& query, QueryDocument& source, ResultTable& table,
+                                               RunControl* control);
 
 // Runs the query over its sources into `table` (emptied first): the checked files in list order,
 // or the scratch file. With no columns the table stays without columns and rows. Sources that

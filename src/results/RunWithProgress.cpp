@@ -127,7 +127,7 @@ std::optional<FinishedRun> RunWithProgress(QWidget* parent, const Query& query, 
         end,
         [&](const Error& error) {
             FinishedRun failed;
-            failed.report.error = RunError(error);
+            failed.report.error = RunError::Of(error);
             end(std::move(failed));
         });
     // Quick runs never show the progress window; the user's input waits until the run is over.
