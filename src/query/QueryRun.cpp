@@ -197,13 +197,8 @@ std::optional<StreamPlan> PlanStreaming(const CompiledQuery& query) {
     return plan;
 }
 
-void RunControl::requestCancel() {
-    cancel_ = true;
-    stop_.request_stop();
-}
-
 xml::ReadControl RunControl::readControl() {
-    return {&cancel_, &bytesRead, stop_.get_token()};
+    return {&bytesRead, stop_.get_token()};
 }
 
 std::string RunControl::currentSource() const {

@@ -39,8 +39,8 @@ struct RunReport {
 class RunControl {
 public:
     // Asks the run to stop: reads, the steps between rows and XPath evaluations under way.
-    void requestCancel();
-    bool cancelRequested() const { return cancel_.load(); }
+    void requestCancel() { stop_.request_stop(); }
+    bool cancelRequested() const { return stop_.stop_requested(); }
     // For a read of the run's sources.
     xml::ReadControl readControl();
 
@@ -58,7 +58,6 @@ public:
     void setCurrentSource(std::string path);
 
 private:
-    std::atomic<bool> cancel_{false};
     std::stop_source stop_;
     mutable std::mutex mutex_;
     std::string currentSource_;

@@ -119,7 +119,7 @@ std::optional<FinishedRun> RunWithProgress(QWidget* parent, const Query& query, 
             progress->accept();
     };
     task.start(
-        [query, control, options = runOptions](const std::atomic<bool>&) {
+        [query, control, options = runOptions](std::stop_token) {
             FinishedRun run;
             run.report = RunQuery(query, run.table, control.get(), options);
             return run;
