@@ -8,7 +8,6 @@
 #include "persistence/RecentQueriesMenu.h"
 #include "persistence/SettingsFile.h"
 #include "results/ResultWindow.h"
-#include "results/RunErrorText.h"
 #include "results/RunWithProgress.h"
 #include "sources/FileListPage.h"
 #include "sources/NameList.h"
@@ -458,7 +457,7 @@ void MainWindow::showResult() {
     if (!run)
         return; // cancelled: the previous result stays as it was
     if (run->report.error) {
-        ui::MessageBoxes::showError(this, QString::fromStdString(DescribeRunError(*run->report.error, query)));
+        ui::MessageBoxes::showError(this, QString::fromStdString(run->report.error->describeWithRole()));
         return;
     }
     recentQueries_->remember(ui_->memXPath->toPlainText().toStdString(), BuildColumnsFragment(query.columns));

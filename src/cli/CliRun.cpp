@@ -22,10 +22,6 @@
 namespace quintarel::cli {
 namespace {
 
-bool IsExpressionFault(Error::Kind kind) {
-    return kind == Error::Kind::Expression || kind == Error::Kind::Evaluation;
-}
-
 // Runs `run`, redrawing one progress line on `err` while it works.
 RunReport RunShowingProgress(const std::function<RunReport()>& run, RunControl& control, std::ostream& err) {
     BackgroundTask<RunReport> task;
@@ -45,7 +41,7 @@ RunReport RunShowingProgress(const std::function<RunReport()>& run, RunControl& 
     if (outcome)
         return std::move(outcome.value());
     RunReport failed;
-    failed.error = RunError(outcome.error());
+    failed.error = RunError::Of(outcome.error());
     return failed;
 }
 
@@ -189,7 +185,7 @@ int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostrea
         if (report.error->offset)
             err << " (offset " << *report.error->offset << ")";
         err << '\n';
-        return IsExpressionFault(report.error->kind) ? kExitRejectedExpression : kExitRunFailed;
+        return report.error->kind == RunError::Kind::ExpressionFault ? kExitRejectedExpression : kExitRunFailed;
     }
     if (outputFailure || !written) {
         err << "quintarel-cli: cannot write "

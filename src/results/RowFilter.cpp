@@ -1,12 +1,12 @@
 #include "results/RowFilter.h"
 
+#include "common/BackgroundTask.h"
 #include "xpath/CaseMapping.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 namespace quintarel {
 namespace {
@@ -64,20 +64,23 @@ RowFilter::RowFilter(const ResultTable& table) {
             columns_[part / kParts][half] = fold(table, part / kParts, rows / kParts * half, last);
         }
     };
-    // A failure on the second thread (memory) is thrown here.
-    std::exception_ptr failure;
-    {
-        std::jthread second([&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        work();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    // Each thread keeps its own failure (memory), thrown here once both are done: the second works
+    // on this object. When no second thread can start, this one takes every part.
+    std::exception_ptr failures[2];
+    auto workKeepingFailure = [&](std::exception_ptr& failure) {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    BackgroundTask<void> second;
+    second.start([&](std::stop_token) { workKeepingFailure(failures[1]); });
+    workKeepingFailure(failures[0]);
+    (void)second.wait();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 void RowFilter::markMatches(const FoldedPart& part, std::string_view needle, std::vector<char>& matched) {

@@ -119,7 +119,7 @@ std::optional<FinishedRun> RunWithProgress(QWidget* parent, const Query& query, 
             progress->accept();
     };
     task.start(
-        [query, control, options = runOptions](const std::atomic<bool>&) {
+        [query, control, options = runOptions](std::stop_token) {
             FinishedRun run;
             run.report = RunQuery(query, run.table, control.get(), options);
             return run;
@@ -127,7 +127,7 @@ std::optional<FinishedRun> RunWithProgress(QWidget* parent, const Query& query, 
         end,
         [&](const Error& error) {
             FinishedRun failed;
-            failed.report.error = RunError(error);
+            failed.report.error = RunError::Of(error);
             end(std::move(failed));
         });
     // Quick runs never show the progress window; the user's input waits until the run is over.

@@ -19,8 +19,7 @@ bool IsNamespaceDeclaration(std::string_view name) {
 
 } // namespace
 
-void CollectNames(const std::filesystem::path& path, xml::Decoding decoding, SourceNames& names,
-                  const std::atomic<bool>* cancel) {
+void CollectNames(const std::filesystem::path& path, xml::Decoding decoding, SourceNames& names, std::stop_token stop) {
     // A file that does not parse contributes nothing, as if it had been loaded whole first.
     SourceNames found;
     bool stopped = false;
@@ -30,7 +29,7 @@ void CollectNames(const std::filesystem::path& path, xml::Decoding decoding, Sou
             for (auto attribute = attributes.rbegin(); attribute != attributes.rend(); ++attribute)
                 if (!IsNamespaceDeclaration(*attribute))
                     found.attributes.add(*attribute);
-            stopped = cancel != nullptr && cancel->load(std::memory_order_relaxed);
+            stopped = stop.stop_requested();
             return !stopped;
         });
     if (!scanned || stopped)
@@ -41,13 +40,12 @@ void CollectNames(const std::filesystem::path& path, xml::Decoding decoding, Sou
         names.attributes.add(attribute);
 }
 
-SourceNames CollectNamesOfSources(const std::vector<std::string>& paths, xml::Decoding decoding,
-                                  const std::atomic<bool>* cancel) {
+SourceNames CollectNamesOfSources(const std::vector<std::string>& paths, xml::Decoding decoding, std::stop_token stop) {
     SourceNames names;
     for (std::size_t i = 0; i < paths.size() && i < kSourcesToHarvest; ++i) {
-        if (cancel != nullptr && cancel->load())
+        if (stop.stop_requested())
             break;
-        CollectNames(paths[i], xml::DecodingByName(paths[i], decoding), names, cancel);
+        CollectNames(paths[i], xml::DecodingByName(paths[i], decoding), names, stop);
     }
     return names;
 }

@@ -31,7 +31,7 @@ bool IsCompressedFile(const std::filesystem::path& path) {
 }
 
 Expected<DecompressedCopy> CopyDecompressed(const std::filesystem::path& path, std::uint64_t limit,
-                                            const std::atomic<bool>& cancelled) {
+                                            std::stop_token stop) {
     // Opened through ReadOnlyFile's checks first: a pipe or a device is never waited on.
     if (Expected<ReadOnlyFile> checked = ReadOnlyFile::Open(path); !checked)
         return std::move(checked).error();
@@ -49,7 +49,7 @@ Expected<DecompressedCopy> CopyDecompressed(const std::filesystem::path& path, s
     std::vector<char> piece(kPiece);
     std::uint64_t copied = 0;
     while (true) {
-        if (cancelled)
+        if (stop.stop_requested())
             return Error::of(Error::Kind::Cancelled, "Cancelled");
         // One byte past the limit tells whether the content goes on.
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, limit + 1 - copied));

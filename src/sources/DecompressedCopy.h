@@ -3,9 +3,9 @@
 #include "common/Expected.h"
 #include "common/TemporaryFile.h"
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 
 namespace quintarel {
 
@@ -20,8 +20,8 @@ struct DecompressedCopy {
 bool IsCompressedFile(const std::filesystem::path& path);
 
 // Copies the content of the file, read through DecompressingReader, into a temporary file: all of
-// it, or its first `limit` bytes. Fails with why (unreadable, damaged data, no room, `cancelled` set).
+// it, or its first `limit` bytes. Fails with why (unreadable, damaged data, no room, `stop` requested).
 Expected<DecompressedCopy> CopyDecompressed(const std::filesystem::path& path, std::uint64_t limit,
-                                            const std::atomic<bool>& cancelled);
+                                            std::stop_token stop);
 
 } // namespace quintarel

@@ -187,8 +187,8 @@ void LineIndex::update(std::uint64_t lines, std::uint64_t longest, bool done) {
     complete_ = done;
 }
 
-Status BuildLineIndex(const std::filesystem::path& path, LineIndex& index, const std::atomic<bool>& cancelled,
-                      std::size_t chunkBytes, const std::function<void()>& chunkCounted) {
+Status BuildLineIndex(const std::filesystem::path& path, LineIndex& index, std::stop_token stop, std::size_t chunkBytes,
+                      const std::function<void()>& chunkCounted) {
     Expected<ReadOnlyFile> file = ReadOnlyFile::Open(path);
     if (!file)
         return std::move(file).error();
@@ -199,7 +199,7 @@ Status BuildLineIndex(const std::filesystem::path& path, LineIndex& index, const
     std::uint64_t offset = textStart;
     // Half a code unit at the end is not text.
     while (offset < file->size() && file->size() - offset >= width) {
-        if (cancelled)
+        if (stop.stop_requested())
             return Error::of(Error::Kind::Cancelled, "Cancelled");
         std::string chunk = file->read(offset, chunkBytes);
         chunk.resize(chunk.size() / width * width);

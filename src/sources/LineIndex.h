@@ -3,12 +3,12 @@
 #include "common/Expected.h"
 #include "sources/XmlLexer.h"
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -76,9 +76,9 @@ private:
 };
 
 // Counts the lines of the file at `path` into `index`, reading `chunkBytes` at a time, and fails
-// when the file cannot be read or `cancelled` is set. `chunkCounted`, when set, is called after each
+// when the file cannot be read or `stop` is requested. `chunkCounted`, when set, is called after each
 // chunk: tests look at the index there while it grows.
-Status BuildLineIndex(const std::filesystem::path& path, LineIndex& index, const std::atomic<bool>& cancelled,
+Status BuildLineIndex(const std::filesystem::path& path, LineIndex& index, std::stop_token stop,
                       std::size_t chunkBytes = 1 << 20, const std::function<void()>& chunkCounted = {});
 
 } // namespace quintarel

@@ -65,14 +65,12 @@ void PreviewPane::showPreview() {
 }
 
 void PreviewPane::harvest(std::vector<std::string> paths, xml::Decoding decoding) {
-    harvester_.start(
-        [paths = std::move(paths), decoding](const std::atomic<bool>& cancelled) {
-            return CollectNamesOfSources(paths, decoding, &cancelled);
-        },
-        [this](SourceNames names) {
-            names_ = std::move(names);
-            emit namesChanged();
-        });
+    harvester_.start([paths = std::move(paths),
+                      decoding](std::stop_token stop) { return CollectNamesOfSources(paths, decoding, stop); },
+                     [this](SourceNames names) {
+                         names_ = std::move(names);
+                         emit namesChanged();
+                     });
 }
 
 } // namespace quintarel

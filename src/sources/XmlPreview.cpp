@@ -93,9 +93,9 @@ void XmlPreview::showDecompressed(const std::filesystem::path& file, xml::Decodi
     note_->setText(lblDecompressing_->text());
     note_->show();
     decompressor_.start(
-        [file](const std::atomic<bool>& cancelled) -> Expected<std::shared_ptr<const DecompressedCopy>> {
+        [file](std::stop_token stop) -> Expected<std::shared_ptr<const DecompressedCopy>> {
             LowerThisThreadsPriority();
-            Expected<DecompressedCopy> copy = CopyDecompressed(file, kDecompressedBytes, cancelled);
+            Expected<DecompressedCopy> copy = CopyDecompressed(file, kDecompressedBytes, stop);
             if (!copy)
                 return std::move(copy).error();
             return std::make_shared<const DecompressedCopy>(std::move(copy).value());
@@ -124,9 +124,9 @@ void XmlPreview::index(std::shared_ptr<PreviewText> text) {
     };
     indexer_.start(
         // A decompressed copy stays while its lines are counted, whatever the view shows meanwhile.
-        [text = std::move(text), copy = copy_](const std::atomic<bool>& cancelled) {
+        [text = std::move(text), copy = copy_](std::stop_token stop) {
             LowerThisThreadsPriority();
-            return BuildLineIndex(text->path(), text->index(), cancelled);
+            return BuildLineIndex(text->path(), text->index(), stop);
         },
         [ended](const Status&) { ended(); }, [ended](const Error&) { ended(); });
     progress_.start();
@@ -134,10 +134,10 @@ void XmlPreview::index(std::shared_ptr<PreviewText> text) {
 
 void XmlPreview::check(const QString& path, xml::Decoding decoding) {
     checker_.start(
-        [file = path.toStdString(), decoding](const std::atomic<bool>& cancelled) {
+        [file = path.toStdString(), decoding](std::stop_token stop) {
             LowerThisThreadsPriority();
             xml::ReadControl control;
-            control.cancel = &cancelled;
+            control.stop = std::move(stop);
             return xml::Document::CheckFile(file, decoding, control);
         },
         [this](xml::ParseStatus scanned) { showVerdict(scanned ? std::string() : scanned.error().describe()); },

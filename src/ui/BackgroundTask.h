@@ -5,7 +5,6 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,7 +21,7 @@ public:
     using QObject::QObject;
     ~BackgroundTask() override { cancel(); }
 
-    // `work(cancelFlag)` runs in the background and returns a result; `done(result)` then runs here.
+    // `work(stopToken)` runs in the background and returns a result; `done(result)` then runs here.
     // When the work throws, `failed(error)` runs here instead (when given).
     template <typename Work, typename Done, typename Failed = void (*)(const Error&)>
     void start(
@@ -30,23 +29,17 @@ public:
         cancel();
         auto mailbox = std::make_shared<Mailbox>(this);
         mailbox_ = mailbox;
-        using Result = decltype(work(std::declval<const std::atomic<bool>&>()));
+        using Result = decltype(work(std::declval<std::stop_token>()));
         auto task = std::make_shared<quintarel::BackgroundTask<Result>>();
-        task->start(
-            [work = std::move(work)](std::stop_token stop) mutable {
-                std::atomic<bool> cancelled{false};
-                std::stop_callback listen(stop, [&] { cancelled = true; });
-                return work(cancelled);
-            },
-            [mailbox, done = std::move(done), failed = std::move(failed)](auto outcome) mutable {
-                mailbox->post(
-                    [done = std::move(done), failed = std::move(failed), outcome = std::move(outcome)]() mutable {
-                        if (outcome)
-                            done(std::move(outcome.value()));
-                        else
-                            failed(outcome.error());
-                    });
+        task->start(std::move(work), [mailbox, done = std::move(done),
+                                      failed = std::move(failed)](auto outcome) mutable {
+            mailbox->post([done = std::move(done), failed = std::move(failed), outcome = std::move(outcome)]() mutable {
+                if (outcome)
+                    done(std::move(outcome.value()));
+                else
+                    failed(outcome.error());
             });
+        });
         stop_ = [task] { task->requestStop(); };
     }
 

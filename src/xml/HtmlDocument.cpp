@@ -31,8 +31,7 @@ int HtmlParseOptions(const ReadOptions& options) {
 }
 
 bool Cancelled(const ReadControl& control) {
-    return (control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)) ||
-           control.stop.stop_requested();
+    return control.stop.stop_requested();
 }
 
 ParseFailure CancelledRead() {

@@ -57,9 +57,10 @@ struct ReadOptions {
 
 // What a long read of a file reports and listens to, from any thread, and what it may read.
 struct ReadControl {
-    const std::atomic<bool>* cancel = nullptr;       // when it turns true the read stops as a failure
     std::atomic<std::uint64_t>* bytesRead = nullptr; // grows by every byte read from the file
-    std::stop_token stop; // also stops XPath evaluations over what was read, inside the library
+    // Once stop is requested the read stops as a failure, and XPath evaluations over what was read
+    // stop inside the library.
+    std::stop_token stop;
     ReadOptions options = {};
 };
 

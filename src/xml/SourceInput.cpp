@@ -49,7 +49,7 @@ Expected<bool, ParseFailure> ReadSmallSource(std::FILE* file, const ReadControl&
     const int descriptor = fileno(file);
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || static_cast<std::uintmax_t>(status.st_size) > kReadWholeUpTo ||
-        (control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed)))
+        control.stop.stop_requested())
         return false;
     // One byte more than the size, so that the first read already meets the end, unless the file
     // grew meanwhile.
@@ -81,7 +81,7 @@ Expected<bool, ParseFailure> ReadSmallSource(std::FILE* file, const ReadControl&
 
 int ReadFromSource(void* input, char* buffer, int length) {
     auto* source = static_cast<SourceInput*>(input);
-    if (source->control.cancel != nullptr && source->control.cancel->load(std::memory_order_relaxed))
+    if (source->control.stop.stop_requested())
         return -1;
     const std::uint64_t before = source->content.fileBytesRead();
     const long count = source->content.read(buffer, static_cast<std::size_t>(length));

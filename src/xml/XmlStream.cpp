@@ -101,7 +101,7 @@ ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sou
     if (status < 0) {
         if (std::ferror(source->file.get()))
             return ParseFailure{ParseFailure::Kind::Unreadable, "read error", 0, 0};
-        if (control.cancel != nullptr && control.cancel->load())
+        if (control.stop.stop_requested())
             return detail::FailureFrom(capture, nullptr);
         // The reader words some faults at the end of a file differently: a load's verdict is the one told.
         // The check reads as the run does, but its bytes are not the run's progress.

@@ -12,7 +12,7 @@ namespace quintarel {
 struct XPathError {
     std::string message;               // the library's description, such as "Invalid expression"
     std::optional<std::size_t> offset; // byte offset in `expression` where it stopped, when known
-    std::string expression;            // the expression as it was given (empty for a failure of the run itself)
+    std::string expression;            // the expression as it was given
     Error::Kind kind = Error::Kind::Expression;
 
     // The 1-based character (not byte) position of `offset`, or 0 when unknown.

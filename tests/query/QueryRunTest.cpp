@@ -291,7 +291,7 @@ TEST(QueryRunTest, CancelStopsTheRowsOfALoadedDocument) {
             control.requestCancel();
         ResultTable table;
         table.setColumns(std::vector<std::string>(query.columns.size(), "n"));
-        std::optional<Expected<Evaluated, XPathError>> evaluated;
+        std::optional<Expected<Evaluated, RunError>> evaluated;
         std::thread run([&] { evaluated = EvaluateDocument(*compiled, *document, table, &control); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!beforeTheRows && control.rows.load() == 0 && std::chrono::steady_clock::now() < deadline)

@@ -34,21 +34,21 @@ struct FaultCase {
     RunStage stage;
     std::size_t at;
     std::exception_ptr thrown;
-    Error::Kind kind;
+    RunError::Kind kind;
     const char* message;
 };
 
 // Whatever fails inside a run comes back as the run's error, on one thread and on several.
 TEST(RunFailureTest, AFailureAnywhereEndsTheRunWithAnError) {
     const FaultCase cases[] = {
-        {"memory in a source", RunStage::SourceStart, 1, std::make_exception_ptr(std::bad_alloc()), Error::Kind::Memory,
-         "Not enough memory"},
-        {"memory in the merge", RunStage::Merge, 1, std::make_exception_ptr(std::bad_alloc()), Error::Kind::Memory,
-         "Not enough memory"},
+        {"memory in a source", RunStage::SourceStart, 1, std::make_exception_ptr(std::bad_alloc()),
+         RunError::Kind::OutOfMemory, "Not enough memory"},
+        {"memory in the merge", RunStage::Merge, 1, std::make_exception_ptr(std::bad_alloc()),
+         RunError::Kind::OutOfMemory, "Not enough memory"},
         {"length in the merge", RunStage::Merge, 2, std::make_exception_ptr(std::length_error("too long")),
-         Error::Kind::TooLarge, "too long"},
+         RunError::Kind::TooLarge, "too long"},
         {"anything else in a source", RunStage::SourceStart, 0, std::make_exception_ptr(std::runtime_error("odd")),
-         Error::Kind::Internal, "odd"},
+         RunError::Kind::Internal, "odd"},
     };
     for (unsigned threads : {1u, 3u}) {
         for (const FaultCase& c : cases) {
@@ -85,7 +85,7 @@ TEST(RunFailureTest, AResultPastTheColumnLimitIsAnErrorNotACrash) {
             options.columnTextLimit = limit;
             auto outcome = RunOver(sources, "//i", {{"v", ""}}, options);
             ASSERT_TRUE(outcome.report.error);
-            EXPECT_EQ(outcome.report.error->kind, Error::Kind::TooLarge);
+            EXPECT_EQ(outcome.report.error->kind, RunError::Kind::TooLarge);
             EXPECT_EQ(outcome.report.error->describe(),
                       "The result is too large: one column holds more than 4 GiB of text.");
         }

@@ -70,6 +70,19 @@ TEST(CollectNamesTest, TakesOnlyTheFirstElevenSources) {
               (Names{"e1", "e10", "e11", "e2", "e3", "e5", "e6", "e7", "e8", "e9"})); // text order: '1' < '2'
 }
 
+// A scan asked to stop adds nothing, as a file that does not parse adds nothing.
+TEST(CollectNamesTest, AStoppedScanAddsNothing) {
+    TempDir folder;
+    const auto path = folder.write("a.xml", "<a><b c='1'/></a>");
+    std::stop_source stop;
+    stop.request_stop();
+    SourceNames names;
+    CollectNames(path, xml::Decoding::ByDeclaration, names, stop.get_token());
+    EXPECT_TRUE(names.elements.names().empty());
+    CollectNames(path, xml::Decoding::ByDeclaration, names);
+    EXPECT_EQ(names.elements.names(), (Names{"a", "b"}));
+}
+
 TEST(ScratchFileTest, HoldsTheClipboardTextLineByLine) {
     EXPECT_EQ(ScratchFileText(""), "");
     EXPECT_EQ(ScratchFileText("a"), "a\r\n");

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <stop_token>
 
 namespace quintarel {
 namespace {
@@ -21,8 +21,7 @@ std::shared_ptr<PreviewText> Indexed(const std::filesystem::path& file, std::siz
                                      xml::Decoding decoding = xml::Decoding::ByDeclaration) {
     auto text = PreviewText::Open(file, decoding);
     EXPECT_TRUE(text);
-    std::atomic<bool> cancelled{false};
-    EXPECT_TRUE(BuildLineIndex(file, (*text)->index(), cancelled, chunkBytes));
+    EXPECT_TRUE(BuildLineIndex(file, (*text)->index(), {}, chunkBytes));
     EXPECT_TRUE((*text)->index().complete());
     return *text;
 }
@@ -90,8 +89,7 @@ TEST(PreviewTextTest, ReadsAnyLineOfABigFileWithTheLexerStateAtItsStart) {
     auto growing = PreviewText::Open(file, xml::Decoding::ByDeclaration);
     ASSERT_TRUE(growing);
     std::vector<std::uint64_t> counts;
-    std::atomic<bool> cancelled{false};
-    ASSERT_TRUE(BuildLineIndex(file, (*growing)->index(), cancelled, 4096, [&] {
+    ASSERT_TRUE(BuildLineIndex(file, (*growing)->index(), {}, 4096, [&] {
         const LineIndex& index = (*growing)->index();
         counts.push_back(index.lineCount());
         EXPECT_TRUE(counts.size() == 1 || counts.back() >= counts[counts.size() - 2]);
@@ -165,8 +163,9 @@ TEST(PreviewTextTest, CountingStopsWhenCancelledAndAMissingFileFailsToOpen) {
     const auto file = folder.write("a.xml", std::string(100000, '\n'));
     auto text = PreviewText::Open(file, xml::Decoding::ByDeclaration);
     ASSERT_TRUE(text);
-    std::atomic<bool> cancelled{true};
-    const Status built = BuildLineIndex(file, (*text)->index(), cancelled, 1024);
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    const Status built = BuildLineIndex(file, (*text)->index(), cancelled.get_token(), 1024);
     ASSERT_FALSE(built);
     EXPECT_EQ(built.error().kind, Error::Kind::Cancelled);
     EXPECT_FALSE((*text)->index().complete());
@@ -194,11 +193,10 @@ TEST(DecompressedCopyTest, HoldsTheContentOrItsBeginningWhenThereIsMore) {
         {test::Xzed(xml), 1000, xml, false},
         {test::Xzed(xml), 0, "", true},
     };
-    const std::atomic<bool> going{false};
     for (const Case& c : cases) {
         const auto path = folder.write("source.gz", c.file);
         EXPECT_TRUE(IsCompressedFile(path));
-        const auto copy = CopyDecompressed(path, c.limit, going);
+        const auto copy = CopyDecompressed(path, c.limit, {});
         ASSERT_TRUE(copy) << copy.error().message;
         EXPECT_EQ(test::ReadFile(copy->file.path()), c.copied) << "limit " << c.limit;
         EXPECT_EQ(copy->cut, c.cut) << "limit " << c.limit;
@@ -207,11 +205,12 @@ TEST(DecompressedCopyTest, HoldsTheContentOrItsBeginningWhenThereIsMore) {
     EXPECT_FALSE(IsCompressedFile(folder.path() / "none.gz"));
 
     const std::string gzipped = test::Gzipped(xml);
-    const auto damaged = CopyDecompressed(folder.write("cut.gz", gzipped.substr(0, gzipped.size() - 4)), 1000, going);
+    const auto damaged = CopyDecompressed(folder.write("cut.gz", gzipped.substr(0, gzipped.size() - 4)), 1000, {});
     ASSERT_FALSE(damaged);
     EXPECT_EQ(damaged.error().message, "damaged gzip data (it ends early)");
-    const std::atomic<bool> cancelled{true};
-    EXPECT_FALSE(CopyDecompressed(folder.write("any.gz", gzipped), 1000, cancelled));
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    EXPECT_FALSE(CopyDecompressed(folder.write("any.gz", gzipped), 1000, cancelled.get_token()));
 }
 
 } // namespace

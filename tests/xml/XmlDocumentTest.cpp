@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <thread>
 
 namespace quintarel::xml {
@@ -96,9 +97,9 @@ TEST(XmlDocumentTest, SmallAndLargeFilesReadAlike) {
         std::atomic<std::uint64_t> bytesRead{0};
         Document document;
         ParseFailure failure;
-        ASSERT_TRUE(Parsed(document.parseFile(folder.write("good.xml", good), Decoding::ByDeclaration,
-                                              ReadControl{nullptr, &bytesRead, {}}),
-                           failure))
+        ASSERT_TRUE(Parsed(
+            document.parseFile(folder.write("good.xml", good), Decoding::ByDeclaration, ReadControl{&bytesRead, {}}),
+            failure))
             << failure.describe();
         EXPECT_EQ(document.root().text(), "xy"); // the white space between elements is no content
         EXPECT_EQ(bytesRead.load(), good.size());
@@ -106,6 +107,23 @@ TEST(XmlDocumentTest, SmallAndLargeFilesReadAlike) {
         EXPECT_FALSE(Parsed(document.parseFile(folder.write("bad.xml", comment + "<a>\n  <b>\n</a>")), failure));
         EXPECT_EQ(failure.line, 3);
         EXPECT_NE(failure.message.find("mismatch"), std::string::npos) << failure.message;
+    }
+}
+
+// A read asked to stop fails before it reads, whether the file would be read in one go or piece by piece.
+TEST(XmlDocumentTest, AStoppedReadFailsWithoutReading) {
+    TempDir folder;
+    std::stop_source stop;
+    stop.request_stop();
+    for (std::size_t padding : {std::size_t{0}, std::size_t{3} << 20}) {
+        SCOPED_TRACE(padding);
+        const auto path = folder.write("a.xml", "<!--" + std::string(padding, 'p') + "--><a>x</a>");
+        std::atomic<std::uint64_t> bytesRead{0};
+        Document document;
+        ParseFailure failure;
+        EXPECT_FALSE(Parsed(
+            document.parseFile(path, Decoding::ByDeclaration, ReadControl{&bytesRead, stop.get_token()}), failure));
+        EXPECT_EQ(bytesRead.load(), 0u);
     }
 }
 
