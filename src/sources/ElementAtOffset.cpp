@@ -56,32 +56,15 @@ template <typename Visit> void ScanTags(std::string_view text, Visit visit) {
         } else if (rest.starts_with("<?")) {
             at = skipPast(open + 2, "?>");
         } else if (rest.starts_with("<!")) {
-            // A declaration: its internal subset may hold quoted '>' and comments.
+            // A declaration ends at the first '>' outside quotes; what an internal subset holds is
+            // declarations, comments and processing instructions, scanned as they come.
             std::size_t i = open + 2;
-            int depth = 0;
-            at = std::string_view::npos;
-            while (i < size) {
-                const char c = text[i];
-                if (c == '"' || c == '\'') {
-                    i = text.find(c, i + 1);
-                    if (i == std::string_view::npos)
-                        break;
-                    ++i;
-                } else if (text.substr(i).starts_with("<!--")) {
-                    i = skipPast(i + 4, "-->");
-                    if (i == std::string_view::npos)
-                        break;
-                } else if (c == '[') {
-                    ++depth, ++i;
-                } else if (c == ']') {
-                    --depth, ++i;
-                } else if (c == '>' && depth <= 0) {
-                    at = i + 1;
-                    break;
-                } else {
-                    ++i;
-                }
+            while (i < size && text[i] != '>') {
+                const std::size_t quoteEnd =
+                    text[i] == '"' || text[i] == '\'' ? text.find(text[i], i + 1) : i;
+                i = quoteEnd == std::string_view::npos ? size : quoteEnd + 1;
             }
+            at = i < size ? i + 1 : std::string_view::npos;
         } else {
             Tag tag;
             tag.begin = open;
