@@ -2,16 +2,20 @@
 
 #include "about/UAbout.h"
 #include "authoring/ColumnListPage.h"
+#include "authoring/ColumnSuggester.h"
 #include "authoring/CompletionController.h"
 #include "authoring/FunctionPicker.h"
+#include "authoring/RowCountLine.h"
 #include "persistence/RecentQueriesMenu.h"
 #include "persistence/SettingsFile.h"
 #include "persistence/UFavorites.h"
 #include "results/RunErrorText.h"
 #include "results/RunWithProgress.h"
 #include "results/UResult.h"
+#include "sources/CodeView.h"
 #include "sources/FileListPage.h"
 #include "sources/NameList.h"
+#include "sources/PreviewElementActions.h"
 #include "sources/PreviewPane.h"
 #include "sources/XmlPreview.h"
 #include "ui/ActionBinding.h"
@@ -307,6 +311,24 @@ void TfrmMain::buildPages() {
         completion_->namesChanged();
         columns_->namesChanged();
     });
+    auto* elementActions = new PreviewElementActions(this, previewView->findChild<CodeView*>("memPreview"),
+                                                     [this] { return ui->memXPath->toPlainText(); });
+    connect(elementActions, &PreviewElementActions::rowsChosen, ui->memXPath, &QPlainTextEdit::setPlainText);
+    connect(elementActions, &PreviewElementActions::columnChosen, columns_,
+            [this](const QString& name, const QString& xpath) {
+                columns_->appendUnique({{name.toStdString(), xpath.toStdString()}});
+            });
+    auto* suggester = new ColumnSuggester(
+        this, ui->btnAddCol, [this] { return currentQuery(); }, ui->rbClipboard,
+        [this] {
+            return QStringList{ui->lvColumns->headerItem()->text(0), ui->lvColumns->headerItem()->text(1)};
+        });
+    connect(suggester, &ColumnSuggester::columnsChosen, columns_, &ColumnListPage::appendUnique);
+    auto* rowCount = new RowCountLine(
+        this, ui->memXPath, [this] { return currentQuery(); }, ui->rbClipboard);
+    connect(fileList_, &FileListPage::changed, rowCount, &RowCountLine::restart);
+    connect(fileList_, &FileListPage::previewRequested, rowCount, &RowCountLine::restart);
+    connect(ui->lvFiles->model(), &QAbstractItemModel::dataChanged, rowCount, &RowCountLine::restart);
     connect(columns_, &ColumnListPage::changed, this, &TfrmMain::UpdateControlStates);
     connect(fileList_, &FileListPage::changed, this, &TfrmMain::UpdateControlStates);
     connect(fileList_, &FileListPage::previewRequested, this,

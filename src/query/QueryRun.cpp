@@ -32,16 +32,6 @@ bool Declares(const QueryDocument& source, const std::string& prefix) {
     return false;
 }
 
-// Binds each prefix the document declares to its first declaration, and every other prefix the
-// query uses to nothing.
-void BindPrefixes(xml::XPathEvaluator& evaluator, const CompiledQuery& query, const QueryDocument& source) {
-    for (const auto& [prefix, uri] : source.prefixes)
-        evaluator.bindPrefix(prefix, uri);
-    for (const auto& use : query.prefixUses())
-        if (!Declares(source, use.first.prefix))
-            evaluator.bindPrefix(use.first.prefix, kUnboundPrefixUri);
-}
-
 void NoteDeclaredPrefixes(const CompiledQuery& query, const QueryDocument& source, std::set<std::string>& declared) {
     for (const auto& use : query.prefixUses())
         if (Declares(source, use.first.prefix))
@@ -56,6 +46,14 @@ std::optional<XPathError> UndeclaredPrefix(const CompiledQuery& query, const std
 }
 
 } // namespace
+
+void BindPrefixes(xml::XPathEvaluator& evaluator, const CompiledQuery& query, const QueryDocument& source) {
+    for (const auto& [prefix, uri] : source.prefixes)
+        evaluator.bindPrefix(prefix, uri);
+    for (const auto& use : query.prefixUses())
+        if (!Declares(source, use.first.prefix))
+            evaluator.bindPrefix(use.first.prefix, kUnboundPrefixUri);
+}
 
 XPathError RunError(const Error& error) {
     return XPathError{error.message, std::nullopt, {}, error.kind};

@@ -107,6 +107,10 @@ struct CompiledQuery {
 // comes back as the error.
 Expected<CompiledQuery, XPathError> CompileQuery(const Query& query);
 
+// Binds each prefix the document declares to its first declaration, and every other prefix the
+// query uses to nothing.
+void BindPrefixes(xml::XPathEvaluator& evaluator, const CompiledQuery& query, const QueryDocument& source);
+
 // Appends to `out` the text of `node`, or of the first node `xpath` selects from it (nothing when
 // there is none), or the string, number or boolean `xpath` yields as XPath's string() writes it;
 // no xpath means the node itself.

@@ -60,8 +60,7 @@ template <typename Visit> void ScanTags(std::string_view text, Visit visit) {
             // declarations, comments and processing instructions, scanned as they come.
             std::size_t i = open + 2;
             while (i < size && text[i] != '>') {
-                const std::size_t quoteEnd =
-                    text[i] == '"' || text[i] == '\'' ? text.find(text[i], i + 1) : i;
+                const std::size_t quoteEnd = text[i] == '"' || text[i] == '\'' ? text.find(text[i], i + 1) : i;
                 i = quoteEnd == std::string_view::npos ? size : quoteEnd + 1;
             }
             at = i < size ? i + 1 : std::string_view::npos;
@@ -246,13 +245,13 @@ std::unordered_set<std::string> ElementNamePaths(std::string_view text) {
 }
 
 std::optional<std::vector<ElementStep>>
-LastElementBefore(std::string_view text, std::size_t offset,
-                  const std::function<bool(const std::vector<std::string>&)>& matches) {
+NearestElement(std::string_view text, std::size_t offset,
+               const std::function<bool(const std::vector<std::string>&)>& matches) {
     OpenElements open;
     std::vector<std::string> names;
     std::optional<std::vector<ElementStep>> last;
     ScanTags(text, [&](const Tag& tag) {
-        if (tag.begin > offset)
+        if (tag.begin > offset && last)
             return false;
         if (tag.closing) {
             open.close();
@@ -262,8 +261,11 @@ LastElementBefore(std::string_view text, std::size_t offset,
         }
         open.open(tag.name);
         names.emplace_back(tag.name);
-        if (matches(names))
+        if (matches(names)) {
             last = open.steps();
+            if (tag.begin > offset)
+                return false;
+        }
         if (tag.empty) {
             open.close();
             names.pop_back();

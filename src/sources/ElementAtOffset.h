@@ -42,10 +42,10 @@ std::string StepText(const ElementStep& step);
 // Every distinct path of element names in `text` ("/Catalog/Items/Item"), as far as the text goes.
 std::unordered_set<std::string> ElementNamePaths(std::string_view text);
 
-// The last element whose start tag begins before `offset` and whose path of names `matches`; none
-// when no such element comes before it.
+// Of the elements whose path of names `matches`, the last one whose start tag begins before
+// `offset`, else the first one after it; none when none matches.
 std::optional<std::vector<ElementStep>>
-LastElementBefore(std::string_view text, std::size_t offset,
-                  const std::function<bool(const std::vector<std::string>&)>& matches);
+NearestElement(std::string_view text, std::size_t offset,
+               const std::function<bool(const std::vector<std::string>&)>& matches);
 
 } // namespace quintarel

@@ -84,7 +84,7 @@ Expected<ColumnFromPlace, ColumnFromPlaceError> ColumnFromHere(std::string_view 
         return ColumnFromPlaceError::RowsNotNames;
     auto isRow = [&](const std::vector<std::string>& names) { return Matches(*rows, 0, names, 0); };
 
-    // The nearest row around the place, else the last one before it.
+    // The nearest row around the place, else the one nearest before (or after) it.
     std::optional<std::vector<ElementStep>> row;
     std::vector<std::string> names;
     for (std::size_t depth = 0; depth < location.steps.size(); ++depth) {
@@ -93,9 +93,9 @@ Expected<ColumnFromPlace, ColumnFromPlaceError> ColumnFromHere(std::string_view 
             row.emplace(location.steps.begin(), location.steps.begin() + static_cast<std::ptrdiff_t>(depth) + 1);
     }
     if (!row)
-        row = LastElementBefore(text, offset, isRow);
+        row = NearestElement(text, offset, isRow);
     if (!row)
-        return ColumnFromPlaceError::NoRowBefore;
+        return ColumnFromPlaceError::NoRow;
 
     std::size_t common = 0;
     while (common < row->size() && common < location.steps.size() &&

@@ -22,11 +22,12 @@ struct ColumnFromPlace {
 
 enum class ColumnFromPlaceError {
     RowsNotNames, // the row expression is not a path of names ("//Item", "/Catalog/Items/Item")
-    NoRowBefore,  // no row is around the place, nor before it
+    NoRow,        // the row expression selects no element of the text
 };
 
 // The column that leads from the current row to the element or attribute at `offset` of `text` (as
-// for LocateElement): from the nearest row around it, or else from the last row before it, by "..".
+// for LocateElement): from the nearest row around it, else by ".." from the last row before it, or
+// the first row after it.
 Expected<ColumnFromPlace, ColumnFromPlaceError> ColumnFromHere(std::string_view rowExpression,
                                                                const ElementLocation& location, std::string_view text,
                                                                std::size_t offset);

@@ -133,7 +133,8 @@ TEST(ElementAtOffsetTest, ColumnFromHereLeadsFromTheCurrentRow) {
         {"/Catalog/Items/Item", "<Title>C", "Title", "../../Offers/Item/Title"},
         {"//Items/Item", "<Title/>", "Title", "../../Extra/Title"},
         {"//Item", "<Title>B", "Title", "Title"},
-        {"//Offers/Item", "<Price>", "", ""},
+        {"//Offers/Item", "<Price>", "Price", "../../Items/Item[2]/Price"},
+        {"//Missing", "<Price>", "", ""},
         {"//Item[1]", "<Price>", "", ""},
         {"", "<Price>", "", ""},
     };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "query/QueryRun.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quintarel {
+
+// The source a run reads first: the clipboard's scratch file, or the first checked file.
+struct FirstSource {
+    std::string path;
+    xml::Decoding decoding = xml::Decoding::ByDeclaration;
+};
+// None when no file is checked.
+std::optional<FirstSource> FirstSourceOf(const Query& query);
+
+// A loaded source with the nodes the row expression selects in it, in document order.
+struct SelectedRows {
+    QueryDocument source;
+    std::vector<xml::Node> rows;
+};
+
+// Loads `source` and selects the rows of the query's row expression in it, its prefixes bound as
+// a run binds them. Errors: the rejected expression (with its offset), the source that cannot be
+// loaded (kind Parse, Missing, ... with the reason, no expression), or Cancelled once `cancel` is set.
+Expected<SelectedRows, XPathError> SelectRows(const Query& query, const FirstSource& source,
+                                              const std::atomic<bool>* cancel = nullptr);
+
+} // namespace quintarel
