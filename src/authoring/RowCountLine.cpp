@@ -77,11 +77,8 @@ void RowCountLine::count() {
                 show(QString::fromStdString(counted.error->describe()), true);
             else if (counted.rows == 1)
                 show(lblOneRowIn_->text().arg(name), false);
-            else {
-                QLocale locale;
-                locale.setNumberOptions({});
-                show(lblRowsIn_->text().arg(locale.toString(static_cast<qulonglong>(counted.rows)), name), false);
-            }
+            else
+                show(lblRowsIn_->text().arg(QLocale().toString(static_cast<qulonglong>(counted.rows)), name), false);
         },
         [this](const Error& error) { show(QString::fromStdString(error.message), true); });
 }
