@@ -324,6 +324,8 @@ void TfrmMain::buildPages() {
             return QStringList{ui->lvColumns->headerItem()->text(0), ui->lvColumns->headerItem()->text(1)};
         });
     connect(suggester, &ColumnSuggester::columnsChosen, columns_, &ColumnListPage::appendUnique);
+    // The row of column buttons is full at the window's least width: the hint gives way by wrapping.
+    ui->lblAddColumn->setWordWrap(true);
     auto* rowCount = new RowCountLine(
         this, ui->memXPath, [this] { return currentQuery(); }, ui->rbClipboard);
     connect(fileList_, &FileListPage::changed, rowCount, &RowCountLine::restart);
