@@ -325,7 +325,10 @@ private slots:
             const QRect place(help[i]->mapTo(main(), QPoint(0, 0)), help[i]->size());
             QTRY_VERIFY2(help[i]->width() >= help[i]->minimumSizeHint().width() &&
                              help[i]->mapTo(main(), QPoint(help[i]->width(), 0)).x() <= main()->width(),
-                         qPrintable(help[i]->objectName() + QString(" %1 < %2 in %3").arg(help[i]->width()).arg(help[i]->minimumSizeHint().width()).arg(main()->width())));
+                         qPrintable(help[i]->objectName() + QString(" %1 < %2 in %3")
+                                                                .arg(help[i]->width())
+                                                                .arg(help[i]->minimumSizeHint().width())
+                                                                .arg(main()->width())));
             for (int j = 0; j < i; ++j)
                 QVERIFY2(!place.intersects(QRect(help[j]->mapTo(main(), QPoint(0, 0)), help[j]->size())),
                          qPrintable(help[i]->objectName() + " over " + help[j]->objectName()));
