@@ -1,10 +1,12 @@
 #pragma once
 
-#include "query/Query.h"
+#include "authoring/ColumnSuggestions.h"
+#include "query/FirstSourceRows.h"
 
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -29,7 +31,17 @@ signals:
     void columnsChosen(const std::vector<QueryColumn>& columns);
 
 private:
+    // What the first rows hold, or why they cannot be read.
+    struct Suggestions {
+        std::vector<SuggestedColumn> columns;
+        std::size_t rows = 0;
+        std::optional<XPathError> error;
+    };
+
     void suggest();
+    // Reads the rows in the background while the window waits, with a progress window after a
+    // moment; none when the user cancelled.
+    std::optional<Suggestions> readInBackground(const Query& query, const FirstSource& source, const QString& name);
 
     QWidget* window_;
     std::function<Query()> query_;
@@ -38,8 +50,10 @@ private:
     const QLabel* lblSuggestColumnsTitle_;
     const QLabel* lblJoinRepeated_;
     const QLabel* lblNoCheckedSource_;
-    const QLabel* lblSourceNotRead_;    // "%1" the source, "%2" why
-    const QLabel* lblSelectsNothing_;   // "%1" the source
+    const QLabel* lblSourceNotRead_;  // "%1" the source, "%2" why
+    const QLabel* lblSelectsNothing_; // "%1" the source
+    const QLabel* lblReadingRows_;    // "%1" the source
+    const QLabel* lblCancelReading_;
     const QLabel* lblNothingToSuggest_; // "%1" the source
 };
 

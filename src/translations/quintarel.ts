@@ -590,6 +590,14 @@ and, or, not()</source>
         <source>Columns from the attributes and child elements of the first rows</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Reading the rows of &quot;%1&quot; ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quintarel::PreviewElementActions</name>
