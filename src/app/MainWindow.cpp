@@ -2,15 +2,19 @@
 
 #include "about/AboutDialog.h"
 #include "authoring/ColumnListPage.h"
+#include "authoring/ColumnSuggester.h"
 #include "authoring/CompletionController.h"
 #include "authoring/FunctionPicker.h"
+#include "authoring/RowCountLine.h"
 #include "persistence/FavoritesWindow.h"
 #include "persistence/RecentQueriesMenu.h"
 #include "persistence/SettingsFile.h"
 #include "results/ResultWindow.h"
 #include "results/RunWithProgress.h"
+#include "sources/CodeView.h"
 #include "sources/FileListPage.h"
 #include "sources/NameList.h"
+#include "sources/PreviewElementActions.h"
 #include "sources/PreviewPane.h"
 #include "sources/XmlPreview.h"
 #include "ui/ActionBinding.h"
@@ -307,6 +311,26 @@ void MainWindow::buildPages() {
         completion_->namesChanged();
         columns_->namesChanged();
     });
+    auto* elementActions = new PreviewElementActions(this, previewView->findChild<CodeView*>("memPreview"),
+                                                     [this] { return ui_->memXPath->toPlainText(); });
+    connect(elementActions, &PreviewElementActions::rowsChosen, ui_->memXPath, &QPlainTextEdit::setPlainText);
+    connect(elementActions, &PreviewElementActions::columnChosen, columns_,
+            [this](const QString& name, const QString& xpath) {
+                columns_->appendUnique({{name.toStdString(), xpath.toStdString()}});
+            });
+    auto* suggester = new ColumnSuggester(
+        this, ui_->btnAddCol, [this] { return currentQuery(); }, ui_->rbClipboard,
+        [this] {
+            return QStringList{ui_->lvColumns->headerItem()->text(0), ui_->lvColumns->headerItem()->text(1)};
+        });
+    connect(suggester, &ColumnSuggester::columnsChosen, columns_, &ColumnListPage::appendUnique);
+    // The row of column buttons is full at the window's least width: the hint gives way by wrapping.
+    ui_->lblAddColumn->setWordWrap(true);
+    auto* rowCount = new RowCountLine(
+        this, ui_->memXPath, [this] { return currentQuery(); }, ui_->rbClipboard);
+    connect(fileList_, &FileListPage::changed, rowCount, &RowCountLine::restart);
+    connect(fileList_, &FileListPage::previewRequested, rowCount, &RowCountLine::restart);
+    connect(ui_->lvFiles->model(), &QAbstractItemModel::dataChanged, rowCount, &RowCountLine::restart);
     connect(columns_, &ColumnListPage::changed, this, &MainWindow::updateControlStates);
     connect(fileList_, &FileListPage::changed, this, &MainWindow::updateControlStates);
     connect(fileList_, &FileListPage::previewRequested, this,

@@ -1,6 +1,7 @@
 #include "authoring/ColumnListPage.h"
 
 #include "authoring/ColumnDialog.h"
+#include "persistence/FavoritesFile.h"
 #include "sources/NameList.h"
 #include "ui/ListDoubleClick.h"
 #include "ui/MessageBoxes.h"
@@ -34,6 +35,16 @@ std::vector<QueryColumn> ColumnListPage::columns() const {
         columns.push_back({column->text(0).toStdString(), column->text(1).toStdString()});
     }
     return columns;
+}
+
+void ColumnListPage::appendUnique(const std::vector<QueryColumn>& columns) {
+    std::vector<std::string> names;
+    for (const QueryColumn& column : this->columns())
+        names.push_back(column.name);
+    for (const QueryColumn& column : columns) {
+        names.push_back(UniqueFavoriteName(names, column.name));
+        appendColumn(QString::fromStdString(names.back()), QString::fromStdString(column.xpath));
+    }
 }
 
 void ColumnListPage::setColumns(const std::vector<QueryColumn>& columns) {

@@ -45,6 +45,9 @@ public:
     // Appends a column; refuses (and returns none for) an empty name.
     QTreeWidgetItem* appendColumn(const QString& name, const QString& xpath);
 
+    // Appends the columns, each name made unique among the listed ones ("Price", then "Price 2").
+    void appendUnique(const std::vector<QueryColumn>& columns);
+
     // The columns in list order.
     std::vector<QueryColumn> columns() const;
     // Lists these columns, stored ones as they are, in place of the present ones.

@@ -220,6 +220,11 @@ void CodeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CodeView::mousePressEvent(QMouseEvent* event) {
+    // The context menu's actions take the element where it was asked for.
+    if (event->button() == Qt::RightButton && anchor_ == caret_) {
+        anchor_ = caret_ = positionAt(event->position().toPoint());
+        viewport()->update();
+    }
     if (event->button() != Qt::LeftButton)
         return;
     caret_ = positionAt(event->position().toPoint());

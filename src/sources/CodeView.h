@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class QLabel;
 
@@ -38,6 +39,10 @@ public:
     void goToLine(std::uint64_t line);
     // The whole text of a line; empty past the end.
     QString lineText(std::uint64_t line) const;
+    // The text shown; none when nothing is.
+    std::shared_ptr<const PreviewText> text() const { return text_; }
+    // The caret's line (0-based) and column (UTF-16 code units into the line).
+    std::pair<std::uint64_t, std::uint64_t> caret() const { return {caret_.line, caret_.column}; }
     // The selected text, its lines joined by LF; empty when nothing is selected.
     QString selectedText() const;
     // The colours of the line's characters in sight, as painted: positions count from the first

@@ -561,6 +561,45 @@ and, or, not()</source>
     </message>
 </context>
 <context>
+    <name>quintarel::ColumnSuggester</name>
+    <message>
+        <source>Suggest columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Join the repeated elements, separated by commas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No source is checked.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The row expression selects nothing in &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading the rows of &quot;%1&quot; ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rows in &quot;%1&quot; have no attributes and no child elements with text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Columns from the attributes and child elements of the first rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quintarel::ExportDialog</name>
     <message>
         <source>Result</source>
@@ -575,9 +614,47 @@ and, or, not()</source>
     </message>
 </context>
 <context>
+    <name>quintarel::PreviewElementActions</name>
+    <message>
+        <source>&quot;Column from here&quot; needs a row expression made of names, such as //Item: choose &quot;Rows like this&quot; on a row first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The row expression &quot;%1&quot; selects no element here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rows like this</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Column from here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy XPath</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quintarel::RecentQueriesMenu</name>
     <message>
         <source>Clear recent queries</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quintarel::RowCountLine</name>
+    <message>
+        <source>%1 rows in %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 row in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Counting rows in %1 ...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

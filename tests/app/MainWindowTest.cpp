@@ -70,8 +70,9 @@ private slots:
     }
 
     void actionsCarryTheirCaptionsAndButtonsFollowThem() {
-        // The window's nineteen and the recent queries' AClearRecentQueries.
-        QCOMPARE(main()->findChildren<QAction*>(QRegularExpression("^A[A-Z]")).size(), 20);
+        // The window's nineteen, the recent queries' AClearRecentQueries, the preview's three on the
+        // element at its caret and ASuggestColumns.
+        QCOMPARE(main()->findChildren<QAction*>(QRegularExpression("^A[A-Z]")).size(), 24);
         QCOMPARE(action("AAddFile")->text(), QString("Add file ..."));
         QCOMPARE(action("AMoveColumnDown")->statusTip(), QString("Move the column down"));
         QCOMPARE(find<QPushButton>("btnShowResult")->text(), QString("Show result"));
