@@ -24,6 +24,36 @@ int ClampToInt(std::uint64_t value) {
     return static_cast<int>(std::min<std::uint64_t>(value, INT_MAX));
 }
 
+enum class CaretStep { Left, Right, Up, Down, LineStart, LineEnd, PageUp, PageDown, TextStart, TextEnd };
+
+// The keys that move the caret, and with it the selection's end.
+struct CaretKey {
+    QKeySequence::StandardKey move;
+    QKeySequence::StandardKey select;
+    CaretStep step;
+};
+constexpr CaretKey kCaretKeys[] = {
+    {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, CaretStep::Left},
+    {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, CaretStep::Right},
+    {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, CaretStep::Up},
+    {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, CaretStep::Down},
+    {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, CaretStep::LineStart},
+    {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, CaretStep::LineEnd},
+    {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, CaretStep::PageUp},
+    {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, CaretStep::PageDown},
+    {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, CaretStep::TextStart},
+    {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, CaretStep::TextEnd},
+};
+
+// Scrolls `bar` (counting lines or columns) as little as shows `at` among the `shown` in sight.
+void BringIntoSight(QScrollBar* bar, std::uint64_t at, std::uint64_t shown) {
+    const auto first = static_cast<std::uint64_t>(bar->value());
+    if (at < first)
+        bar->setValue(ClampToInt(at));
+    else if (at >= first + shown)
+        bar->setValue(ClampToInt(at - shown + 1));
+}
+
 } // namespace
 
 CodeView::CodeView(QWidget* parent)
@@ -186,6 +216,11 @@ void CodeView::paintEvent(QPaintEvent* event) {
         const double x =
             margin + 4 + (static_cast<double>(part.firstColumn) - static_cast<double>(leftColumn)) * columnWidth();
         part.layout->draw(&painter, QPointF(x, top));
+        if (number == caret_.line && hasFocus() && caret_.column >= part.firstColumn &&
+            caret_.column - part.firstColumn <= static_cast<std::uint64_t>(part.layout->text().size())) {
+            const qreal at = part.layout->lineAt(0).cursorToX(static_cast<int>(caret_.column - part.firstColumn));
+            painter.fillRect(QRectF(x + at, top, 1, height), palette().color(QPalette::Text));
+        }
         ++number;
         top += height;
     }
@@ -206,17 +241,96 @@ void CodeView::keyPressEvent(QKeyEvent* event) {
             QGuiApplication::clipboard()->setText(text);
     } else if (event->key() == Qt::Key_G && event->modifiers() == Qt::ControlModifier) {
         askForLine();
-    } else if (event->matches(QKeySequence::MoveToStartOfDocument)) {
-        verticalScrollBar()->setValue(0);
-    } else if (event->matches(QKeySequence::MoveToEndOfDocument)) {
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    } else if (event->matches(QKeySequence::MoveToStartOfLine)) {
-        horizontalScrollBar()->setValue(0);
-    } else if (event->matches(QKeySequence::MoveToEndOfLine)) {
-        horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
-    } else {
+    } else if (!moveCaret(*event)) {
         QAbstractScrollArea::keyPressEvent(event);
     }
+}
+
+bool CodeView::moveCaret(const QKeyEvent& event) {
+    const auto key = std::find_if(std::begin(kCaretKeys), std::end(kCaretKeys),
+                                  [&](const CaretKey& k) { return event.matches(k.move) || event.matches(k.select); });
+    if (key == std::end(kCaretKeys))
+        return false;
+    if (lineCount_ == 0)
+        return true;
+    const std::uint64_t last = lineCount_ - 1;
+    const auto page = static_cast<std::uint64_t>(linesInView());
+    const Position from = caret_;
+    // Up and down keep the column where the line is long enough.
+    const auto onLine = [this, &from](std::uint64_t line) {
+        return Position{line, std::min(from.column, lineLength(line))};
+    };
+    switch (key->step) {
+    case CaretStep::Left:
+        if (from.column > 0)
+            caret_.column -= characterWidth(from.line, from.column, false);
+        else if (from.line > 0)
+            caret_ = {from.line - 1, lineLength(from.line - 1)};
+        break;
+    case CaretStep::Right:
+        if (from.column < lineLength(from.line))
+            caret_.column += characterWidth(from.line, from.column, true);
+        else if (from.line < last)
+            caret_ = {from.line + 1, 0};
+        break;
+    case CaretStep::Up:
+        caret_ = onLine(from.line - std::min<std::uint64_t>(from.line, 1));
+        break;
+    case CaretStep::Down:
+        caret_ = onLine(std::min(from.line + 1, last));
+        break;
+    case CaretStep::LineStart:
+        caret_.column = 0;
+        break;
+    case CaretStep::LineEnd:
+        caret_.column = lineLength(from.line);
+        break;
+    case CaretStep::PageUp:
+        caret_ = onLine(from.line - std::min(from.line, page));
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case CaretStep::PageDown:
+        caret_ = onLine(from.line + std::min(last - from.line, page));
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case CaretStep::TextStart:
+        caret_ = {};
+        break;
+    case CaretStep::TextEnd:
+        caret_ = {last, lineLength(last)};
+        break;
+    }
+    if (!event.matches(key->select))
+        anchor_ = caret_;
+    keepCaretInSight();
+    viewport()->update();
+    return true;
+}
+
+std::uint64_t CodeView::lineLength(std::uint64_t line) const {
+    if (!text_)
+        return 0;
+    // Asked for none of the columns from past its end, a long line gives only its last stretch.
+    const std::vector<PreviewLine> lines = text_->lines(line, 1, PreviewText::kAllColumns, 0);
+    return lines.empty() ? 0 : lines.front().firstColumn + QString::fromStdString(lines.front().text).size();
+}
+
+std::uint64_t CodeView::characterWidth(std::uint64_t line, std::uint64_t column, bool forward) const {
+    const std::uint64_t from = forward ? column : column - std::min<std::uint64_t>(column, 2);
+    const std::vector<PreviewLine> lines = text_ ? text_->lines(line, 1, from, 2) : std::vector<PreviewLine>();
+    if (lines.empty())
+        return 1;
+    const QString text = QString::fromStdString(lines.front().text);
+    // Where a pair next to the caret would begin.
+    const std::int64_t pair = static_cast<std::int64_t>(from) - static_cast<std::int64_t>(lines.front().firstColumn);
+    const bool whole =
+        pair >= 0 && pair + 1 < text.size() && text[pair].isHighSurrogate() && text[pair + 1].isLowSurrogate();
+    return whole ? 2 : 1;
+}
+
+void CodeView::keepCaretInSight() {
+    BringIntoSight(verticalScrollBar(), caret_.line, static_cast<std::uint64_t>(linesInView()));
+    BringIntoSight(horizontalScrollBar(), caret_.column, static_cast<std::uint64_t>(columnsInView()));
 }
 
 void CodeView::mousePressEvent(QMouseEvent* event) {
@@ -244,6 +358,16 @@ void CodeView::mouseMoveEvent(QMouseEvent* event) {
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
     caret_ = positionAt(point);
+    viewport()->update();
+}
+
+void CodeView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update(); // the caret shows only with the focus
+}
+
+void CodeView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
 

@@ -18,8 +18,8 @@ namespace quintarel {
 // A read-only view of a file's lines, coloured as XML, with line numbers in a margin. It reads and
 // decodes only the lines in sight, and of a long line only the columns in sight, so a file of any
 // size shows and scrolls at once; its line count grows while the file's index is being built.
-// Keys: arrows and page keys scroll, Ctrl+Home/Ctrl+End go to the ends, Ctrl+C copies the
-// selection (made with the mouse), Ctrl+G asks for a line to go to.
+// Keys: arrows, Home/End, page keys and Ctrl+Home/Ctrl+End move the caret, which the view keeps in
+// sight, and with Shift select; Ctrl+C copies the selection, Ctrl+G asks for a line to go to.
 class CodeView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -55,6 +55,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -72,6 +74,13 @@ private:
     std::vector<PreviewLine> linesInSight(std::uint64_t first, std::uint64_t count) const;
     ShownLine shown(const PreviewLine& line, std::uint64_t number, bool withSelection) const;
     Position positionAt(QPoint point) const;
+    // Moves the caret for a caret key, selecting with Shift; false for another key.
+    bool moveCaret(const QKeyEvent& event);
+    // Code units in the line; of a long line only its end is read.
+    std::uint64_t lineLength(std::uint64_t line) const;
+    // Code units in the character after `column` (before it when not `forward`): 2 for a surrogate pair.
+    std::uint64_t characterWidth(std::uint64_t line, std::uint64_t column, bool forward) const;
+    void keepCaretInSight();
     void updateScrollBars();
     int marginWidth() const;
     int lineHeight() const;

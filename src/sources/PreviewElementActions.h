@@ -14,7 +14,7 @@ namespace quintarel {
 class CodeView;
 
 // The preview's actions on the element at its caret (placed by a click, also the right button's,
-// or by Ctrl+G at a line's start, which means the line's first tag): take its kind as the rows,
+// by the caret keys, or by Ctrl+G at a line's start, which means the line's first tag): take its kind as the rows,
 // take it as a column of the current rows, copy its path. In the view's context menu and on keys.
 class PreviewElementActions : public QObject {
     Q_OBJECT

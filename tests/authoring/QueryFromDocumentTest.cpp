@@ -178,6 +178,23 @@ private slots:
         QCOMPARE(editor()->toPlainText(), QString("//Item"));
     }
 
+    void theCaretReachesAnElementByKeysAlone() {
+        open(write("shop.xml", kShop));
+        main()->activateWindow();
+        QTRY_VERIFY(main()->isActiveWindow());
+        view()->setFocus();
+        QTest::keyClick(view(), Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(view(), Qt::Key_Down);
+        // From the end of `    <Item id="2"><Title>B</Title><Price>3</Price></Item>` into `<Price>`.
+        QTest::keyClick(view(), Qt::Key_End);
+        for (int i = 0; i < 22; ++i)
+            QTest::keyClick(view(), Qt::Key_Left);
+        QCOMPARE(view()->caret(), std::make_pair(std::uint64_t{4}, std::uint64_t{34}));
+        QTest::keyClick(view(), Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(editor()->toPlainText(), QString("//Price"));
+    }
+
     void suggestColumnsOffersTheFirstRowsAttributesAndChildren() {
         open(write("shop.xml", kShop));
         editor()->setPlainText("//Items/Item");

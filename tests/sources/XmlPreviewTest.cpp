@@ -107,6 +107,7 @@ private slots:
 
         QTest::keyClick(shown, Qt::Key_PageDown);
         QVERIFY(shown->firstVisibleLine() > 150000);
+        QCOMPARE(shown->caret().first, shown->firstVisibleLine()); // a page on, the view with it
         QTest::keyClick(shown, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(shown, Qt::Key_End);
         QCOMPARE(shown->horizontalScrollBar()->value(), shown->horizontalScrollBar()->maximum());
@@ -197,6 +198,111 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("\n<b>bee</b>\n"));
+    }
+
+    void caretKeysMoveTheCaretAndWithShiftSelect() {
+        XmlPreview preview;
+        preview.resize(600, 200);
+        preview.show();
+        // The second line holds a character outside the BMP: two code units, one step.
+        QVERIFY(preview.showFile(write("keys.xml", "<a>\r\n  <b>x\xF0\x9F\x98\x80y</b>\r\n\r\n</a>"),
+                                 quintarel::xml::Decoding::ByDeclaration));
+        QTRY_VERIFY(preview.isIndexed());
+        CodeView* shown = view(preview);
+        struct Press {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers = {};
+            int times = 1;
+        };
+        struct Case {
+            const char* what;
+            std::vector<Press> keys; // from the start of the text
+            std::uint64_t line, column;
+            const char* selected;
+        };
+        const auto ctrl = Qt::ControlModifier;
+        const auto shift = Qt::ShiftModifier;
+        const Case cases[] = {
+            {"Right past a line's end", {{Qt::Key_Right, {}, 4}}, 1, 0, ""},
+            {"Left at a line's start", {{Qt::Key_Down}, {Qt::Key_Left}}, 0, 3, ""},
+            {"Right over a surrogate pair", {{Qt::Key_Down}, {Qt::Key_Right, {}, 7}}, 1, 8, ""},
+            {"Left over a surrogate pair", {{Qt::Key_Down}, {Qt::Key_Right, {}, 7}, {Qt::Key_Left}}, 1, 6, ""},
+            {"Down keeps the column", {{Qt::Key_End}, {Qt::Key_Down}}, 1, 3, ""},
+            {"Up to a shorter line", {{Qt::Key_Down}, {Qt::Key_End}, {Qt::Key_Up}}, 0, 3, ""},
+            {"Down to an empty line", {{Qt::Key_Down}, {Qt::Key_End}, {Qt::Key_Down}}, 2, 0, ""},
+            {"Down on the last line", {{Qt::Key_End, ctrl}, {Qt::Key_Down}}, 3, 4, ""},
+            {"Up on the first line", {{Qt::Key_Right}, {Qt::Key_Up}}, 0, 1, ""},
+            {"Home", {{Qt::Key_Down}, {Qt::Key_End}, {Qt::Key_Home}}, 1, 0, ""},
+            {"Ctrl+Home", {{Qt::Key_End, ctrl}, {Qt::Key_Home, ctrl}}, 0, 0, ""},
+            {"PageDown past the end", {{Qt::Key_Right}, {Qt::Key_PageDown}}, 3, 1, ""},
+            {"PageUp past the start", {{Qt::Key_End, ctrl}, {Qt::Key_PageUp}}, 0, 3, ""},
+            {"Shift+End",
+             {{Qt::Key_Down}, {Qt::Key_Right, {}, 2}, {Qt::Key_End, shift}},
+             1,
+             13,
+             "<b>x\xF0\x9F\x98\x80y</b>"},
+            {"Shift+Down", {{Qt::Key_Right}, {Qt::Key_Down, shift}, {Qt::Key_Right, shift}}, 1, 2, "a>\n  "},
+            {"Shift+Left before the anchor", {{Qt::Key_Down}, {Qt::Key_Left, shift, 2}}, 0, 2, ">\n"},
+            {"Ctrl+Shift+End", {{Qt::Key_End, ctrl | shift}}, 3, 4, "<a>\n  <b>x\xF0\x9F\x98\x80y</b>\n\n</a>"},
+            {"Left after Shift+End", {{Qt::Key_End, shift}, {Qt::Key_Left}}, 0, 2, ""},
+        };
+        for (const Case& c : cases) {
+            QTest::keyClick(shown, Qt::Key_Home, ctrl);
+            for (const Press& press : c.keys)
+                for (int i = 0; i < press.times; ++i)
+                    QTest::keyClick(shown, press.key, press.modifiers);
+            const auto [line, column] = shown->caret();
+            QVERIFY2(line == c.line && column == c.column,
+                     qPrintable(QString("%1: caret at %2:%3").arg(c.what).arg(line).arg(column)));
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(shown, Qt::Key_C, ctrl);
+            QVERIFY2(QGuiApplication::clipboard()->text() == QString::fromUtf8(c.selected),
+                     qPrintable(QString("%1: copied \"%2\"").arg(c.what, QGuiApplication::clipboard()->text())));
+        }
+    }
+
+    void theCaretIsKeptInSightAndDrawnWhileTheViewHasTheFocus() {
+        std::string lines = "<r>\n";
+        for (int i = 1; i < 40; ++i)
+            lines += i == 30 ? "<i>" + std::string(300, 'x') + "</i>\n" : i == 31 ? "\n" : "<i/>\n";
+        XmlPreview preview;
+        preview.resize(400, 200);
+        preview.show();
+        QVERIFY(preview.showFile(write("sight.xml", lines + "</r>"), quintarel::xml::Decoding::ByDeclaration));
+        QTRY_VERIFY(preview.isIndexed());
+        CodeView* shown = view(preview);
+        preview.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        shown->setFocus();
+        QTRY_VERIFY(shown->hasFocus());
+
+        const int height = shown->fontMetrics().height();
+        const auto inSight = static_cast<std::uint64_t>(shown->viewport()->height() / height);
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(shown, Qt::Key_Down);
+        QCOMPARE(shown->firstVisibleLine(), 31 - inSight);
+        QTest::keyClick(shown, Qt::Key_End);
+        QCOMPARE(shown->horizontalScrollBar()->value(), shown->horizontalScrollBar()->maximum());
+        QTest::keyClick(shown, Qt::Key_Home);
+        QCOMPARE(shown->horizontalScrollBar()->value(), 0);
+        QTest::keyClick(shown, Qt::Key_Up);
+        QCOMPARE(shown->firstVisibleLine(), 31 - inSight);
+
+        // On the empty line the caret is all that is painted in the text's colour.
+        QTest::keyClick(shown, Qt::Key_Down);
+        QTest::keyClick(shown, Qt::Key_Down);
+        const auto caretPixels = [&] {
+            const QImage image = shown->viewport()->grab().toImage();
+            const int top = static_cast<int>(31 - shown->firstVisibleLine()) * height;
+            int count = 0;
+            for (int y = top; y < top + height; ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y) == shown->palette().color(QPalette::Text);
+            return count;
+        };
+        QVERIFY(caretPixels() > 0);
+        shown->clearFocus();
+        QCOMPARE(caretPixels(), 0);
     }
 };
 
