@@ -76,12 +76,12 @@ public:
 
     // For a source's rows: queues a piece (none: a withdrawal) and merges what is ready. A source
     // ahead of the merge waits while it holds too much. Returns false when the run has stopped.
-    bool queue(SourceSlot& slot, SourceSlot::Piece piece) {
+    bool queue(SourceSlot& slot, std::size_t index, SourceSlot::Piece piece) {
         std::unique_lock lock(mutex_);
         slot.queuedBytes += piece.bytes;
         slot.pieces.push_back(std::move(piece));
         mergeReady(lock);
-        changed_.wait(lock, [&] { return stop_ || slot.queuedBytes <= plan_.options.rowsAheadLimit; });
+        waitForMerge(lock, index, [&] { return stop_ || slot.queuedBytes <= plan_.options.rowsAheadLimit; });
         return !stop_;
     }
 
@@ -89,7 +89,7 @@ private:
     void work() {
         std::unique_lock lock(mutex_);
         while (true) {
-            changed_.wait(lock, [&] { return stop_ || next_ >= paths_.size() || next_ < merged_ + window_; });
+            waitForMerge(lock, next_, [&] { return stop_ || next_ >= paths_.size() || next_ < merged_ + window_; });
             if (stop_ || next_ >= paths_.size())
                 return;
             const std::size_t index = next_++;
@@ -103,6 +103,17 @@ private:
     }
 
     SourceOutcome evaluate(SourceSlot& slot, std::size_t index);
+
+    // Waits until `ready`. A test hears of the wait first, without the lock, so that its hook
+    // cannot hold up the other threads.
+    template <typename Ready> void waitForMerge(std::unique_lock<std::mutex>& lock, std::size_t index, Ready ready) {
+        if (ready())
+            return;
+        lock.unlock();
+        plan_.reach(RunStage::WaitingForMerge, index);
+        lock.lock();
+        changed_.wait(lock, ready);
+    }
 
     // Merges, in list order, whatever is ready, unless another thread is at it: that one goes on
     // to what this one made ready, as it looks again under the lock after each step.
@@ -157,20 +168,21 @@ private:
 // Rows queued in a source's slot, merged as soon as the source is next in list order.
 class QueuedRows : public SourceRows {
 public:
-    QueuedRows(ParallelRun& run, SourceSlot& slot) : run_(run), slot_(slot) {}
+    QueuedRows(ParallelRun& run, SourceSlot& slot, std::size_t index) : run_(run), slot_(slot), index_(index) {}
     bool hand(ResultTable&& piece) override {
         const std::size_t bytes = piece.memoryBytes();
-        return run_.queue(slot_, {std::move(piece), bytes});
+        return run_.queue(slot_, index_, {std::move(piece), bytes});
     }
-    void withdraw() override { (void)run_.queue(slot_, {std::nullopt, 0}); }
+    void withdraw() override { (void)run_.queue(slot_, index_, {std::nullopt, 0}); }
 
 private:
     ParallelRun& run_;
     SourceSlot& slot_;
+    std::size_t index_;
 };
 
 SourceOutcome ParallelRun::evaluate(SourceSlot& slot, std::size_t index) {
-    QueuedRows handed(*this, slot);
+    QueuedRows handed(*this, slot, index);
     return EvaluateSource(plan_, paths_[index], index, handed);
 }
 

@@ -57,8 +57,13 @@ private:
     std::string currentSource_;
 };
 
-// Points of a run where a test may make it fail.
-enum class RunStage { SourceStart, Merge, ThreadStart };
+// Points of a run where a test may make it fail or watch it.
+enum class RunStage {
+    SourceStart,
+    Merge,
+    ThreadStart,
+    WaitingForMerge, // a source ahead of the merge, or the next one to start, waits for it to catch up
+};
 
 struct RunOptions {
     // When a source is read without building its tree, as the query allows.
