@@ -1,5 +1,6 @@
 #include "query/FirstSourceRows.h"
 
+#include "query/TreeMemory.h"
 #include "xml/HtmlSources.h"
 
 namespace quintarel {
@@ -33,10 +34,13 @@ std::optional<FirstSource> FirstSourceOf(const Query& query) {
     return std::nullopt;
 }
 
-Expected<SelectedRows, XPathError> SelectRows(const Query& query, const FirstSource& source, std::stop_token stop) {
+Expected<SelectedRows, XPathError> SelectRows(const Query& query, const FirstSource& source, std::stop_token stop,
+                                              std::optional<std::uint64_t> memoryAvailable) {
     auto rows = xml::XPathExpression::Compile(TrimRowExpression(query.rowExpression));
     if (!rows)
         return std::move(rows).error();
+    if (auto tooBig = WeighFileTree(source.path, memoryAvailable))
+        return XPathError{std::move(*tooBig), std::nullopt, "", Error::Kind::Memory};
     xml::ReadControl control;
     control.stop = stop;
     auto loaded = LoadDocument(source.path, source.decoding, control);

@@ -2,6 +2,7 @@
 
 #include "query/QueryRun.h"
 
+#include <cstdint>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -25,7 +26,9 @@ struct SelectedRows {
 
 // Loads `source` and selects the rows of the query's row expression in it, its prefixes bound as
 // a run binds them. Errors: the rejected expression (with its offset), the source that cannot be
-// loaded (kind Parse, Missing, ... with the reason, no expression), or Cancelled once `stop` is requested.
-Expected<SelectedRows, XPathError> SelectRows(const Query& query, const FirstSource& source, std::stop_token stop = {});
+// loaded (kind Parse, Missing, ... with the reason, no expression; kind Memory when its tree would not
+// fit in `memoryAvailable`, by default what the system has), or Cancelled once `stop` is requested.
+Expected<SelectedRows, XPathError> SelectRows(const Query& query, const FirstSource& source, std::stop_token stop = {},
+                                              std::optional<std::uint64_t> memoryAvailable = std::nullopt);
 
 } // namespace quintarel

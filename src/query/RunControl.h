@@ -80,6 +80,8 @@ struct RunOptions {
     std::uint64_t columnTextLimit = ResultTable::kMaxColumnText;
     // The bytes of rows a source evaluated ahead of the merge may hold before it waits; tests make it small.
     std::size_t rowsAheadLimit = std::size_t{8} << 20;
+    // The memory a source's tree may take; none: what the system has available (see WeighTree). Tests set it.
+    std::optional<std::uint64_t> memoryAvailable;
     // For tests: called at each stage (with the source's index in the run) and may throw there.
     std::function<void(RunStage, std::size_t)> faultHook;
 };

@@ -1,6 +1,7 @@
 #include "query/SourceEvaluation.h"
 
 #include "query/DocumentEvaluation.h"
+#include "query/TreeMemory.h"
 #include "xml/ConcatenatedDocuments.h"
 
 #include <filesystem>
@@ -21,6 +22,10 @@ bool PieceIsFull(const ResultTable& rows) {
 SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
+    if (auto tooBig = WeighFileTree(path, plan.options.memoryAvailable)) {
+        outcome.skipped = SkippedSource{path, std::move(*tooBig)};
+        return outcome;
+    }
     const xml::ReadControl read = plan.readControl();
     auto document = LoadDocument(path, plan.decodingOf(path), read);
     if (!document) {
@@ -63,6 +68,8 @@ SourceOutcome LoadConcatenatedSource(const RunPlan& plan, const std::string& pat
             return skip(documents->describe(std::move(more).error()));
         if (!*more)
             return outcome;
+        if (auto tooBig = WeighTree(bytes.size(), false, plan.options.memoryAvailable))
+            return skip(documents->name() + ": " + *tooBig);
         auto document = LoadDocumentBytes(bytes, path, plan.decoding, plan.options.read);
         if (!document)
             return skip(documents->describe(std::move(document).error()));

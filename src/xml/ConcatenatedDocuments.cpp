@@ -129,8 +129,11 @@ Expected<bool, ParseFailure> ConcatenatedDocuments::next(std::string& bytes) {
 std::string ConcatenatedDocuments::describe(ParseFailure failure) const {
     if (failure.line > 0)
         failure.line += source_->firstLine - 1;
-    return "document " + std::to_string(source_->number) + " (line " + std::to_string(source_->firstLine) +
-           "): " + failure.describe();
+    return name() + ": " + failure.describe();
+}
+
+std::string ConcatenatedDocuments::name() const {
+    return "document " + std::to_string(source_->number) + " (line " + std::to_string(source_->firstLine) + ")";
 }
 
 } // namespace quintarel::xml

@@ -45,6 +45,8 @@ public:
     // The failure of the document last handed out, in the file's lines and naming the document:
     // "document 3 (line 41): not well-formed (line 43, column 5): ...".
     std::string describe(ParseFailure failure) const;
+    // The document last handed out, as describe() names it: "document 3 (line 41)".
+    std::string name() const;
 
 private:
     struct Source;
