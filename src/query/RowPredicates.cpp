@@ -116,6 +116,10 @@ private:
     std::size_t firstCall_ = 0;
 };
 
+bool IsUnion(const XPathToken& token) {
+    return token.kind == XPathTokenKind::Operator && token.text == "|";
+}
+
 } // namespace
 
 std::optional<StreamableRows> SplitStreamableRows(std::string_view expression) {
@@ -123,7 +127,8 @@ std::optional<StreamableRows> SplitStreamableRows(std::string_view expression) {
     auto at = std::find_if(tokens.begin(), tokens.end(), [](const XPathToken& token) {
         return token.kind == XPathTokenKind::OpenBracket || token.kind == XPathTokenKind::Literal;
     });
-    if (at != tokens.end() && at->kind == XPathTokenKind::Literal)
+    // A predicate after a union belongs to its last path alone.
+    if (at != tokens.end() && (at->kind == XPathTokenKind::Literal || std::any_of(tokens.begin(), at, IsUnion)))
         return std::nullopt;
     StreamableRows rows;
     rows.path = std::string(expression.substr(0, at == tokens.end() ? expression.size() : at->offset));

@@ -17,8 +17,9 @@ struct StreamableRows {
 };
 
 // Nothing when a predicate stands anywhere but at the end, or may look outside the row or at its
-// position (position(), last(), or a number, which a predicate compares with the position). Whether
-// the path itself suits a reader is left to the caller.
+// position (position(), last(), or a number, which a predicate compares with the position), or
+// follows a union, to whose last path alone it would belong. Whether the path itself suits a reader
+// is left to the caller.
 std::optional<StreamableRows> SplitStreamableRows(std::string_view expression);
 
 } // namespace quintarel

@@ -34,6 +34,7 @@ TEST(StreamingChoiceTest, OnlyQueriesJudgedOnTheRowAloneStream) {
         {"//Item[1.5]", ".", false},
         {"//Item[last()]", ".", false},
         {"//Item[not(position() = 1)]", ".", false},
+        {"//a | //Item[@a]", ".", false},
         {"//Item[number(@n)]", ".", false},
         {"//Item[number(@n = 1)]", ".", false},
         {"//Item[not(@n - 1)]", ".", true},
