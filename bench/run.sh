@@ -115,6 +115,12 @@ compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB, //Item[Count > 500]"
 ours=("${ours[@]/\/\/Item\[Count > 500\]/\/\/Item[Count > 500][position() > 1]}")
 theirs=("${theirs[@]/\/\/d:Item\[d:Count > 500\]/\/\/d:Item[d:Count > 500][position() > 1]}")
 compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB, a query that cannot stream" "$OUT/big.xml"
+# A position on the row's last step streams, counted per parent; last() holds one row per parent.
+for position in 1 'last()'; do
+    ours=(build-bench/src/quintarel-cli --format tsv --xpath "//Tags/Tag[$position]" --column "Tag=.")
+    theirs=(xmlstarlet sel -T -N d=urn:bench:catalog -t -m "//d:Tags/d:Tag[$position]" -v "." -n)
+    compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB, //Tags/Tag[$position]" "$OUT/big.xml"
+done
 
 [ -f "$OUT/preview.xml" ] || QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview --write 1024 "$OUT/preview.xml"
 echo "preview of a $(du -mL "$OUT/preview.xml" | cut -f1) MB file with a line of 100 MB:"

@@ -19,6 +19,17 @@ bool Declares(const QueryDocument& source, const std::string& prefix) {
     return false;
 }
 
+// The row itself, kept when the predicates hold; alone in its set, its position is 1.
+std::optional<xml::XPathExpression> RowFilter(const std::vector<std::string>& predicates) {
+    std::string filter = "self::node()";
+    for (const std::string& predicate : predicates)
+        filter += "[" + predicate + "]";
+    auto compiled = xml::XPathExpression::Compile(std::move(filter));
+    if (!compiled)
+        return std::nullopt;
+    return std::move(compiled).value();
+}
+
 } // namespace
 
 void BindPrefixes(xml::XPathEvaluator& evaluator, const CompiledQuery& query, const QueryDocument& source) {
@@ -106,16 +117,13 @@ std::optional<StreamPlan> PlanStreaming(const CompiledQuery& query) {
     auto rows = xml::RowPattern::Compile(split->path);
     if (!rows)
         return std::nullopt;
-    StreamPlan plan{std::move(*rows), std::nullopt};
-    if (!split->predicates.empty()) {
-        // The row itself, kept when its predicates hold; alone in its set, its position is 1.
-        std::string filter = "self::node()";
-        for (const std::string& predicate : split->predicates)
-            filter += "[" + predicate + "]";
-        auto compiled = xml::XPathExpression::Compile(std::move(filter));
-        if (!compiled)
+    StreamPlan plan{std::move(*rows), std::nullopt, std::nullopt};
+    if (!split->predicates.empty() && !(plan.filter = RowFilter(split->predicates)))
+        return std::nullopt;
+    if (split->position) {
+        plan.position.emplace(StreamPosition{*split->position, split->acrossTheSource, std::nullopt});
+        if (!split->afterPosition.empty() && !(plan.position->then = RowFilter(split->afterPosition)))
             return std::nullopt;
-        plan.filter.emplace(std::move(compiled).value());
     }
     return plan;
 }

@@ -2,6 +2,7 @@
 
 #include "query/DocumentLoader.h"
 #include "query/Query.h"
+#include "query/RowPosition.h"
 #include "query/RunError.h"
 #include "xml/XPath.h"
 #include "xml/XmlStream.h"
@@ -34,11 +35,20 @@ struct CompiledQuery {
 // comes back as the error, by its role.
 Expected<CompiledQuery, RunError> CompileQuery(const Query& query);
 
+// Which of the rows a stream reads a position keeps: counted among the rows of the same parent, or
+// of the whole source; those kept, when `then` is set, judged again by it.
+struct StreamPosition {
+    RowPosition place;
+    bool acrossTheSource = false;
+    std::optional<xml::XPathExpression> then;
+};
+
 // How a query is answered while reading: the elements `rows` matches, those that `filter` (when
-// set) selects from themselves.
+// set) selects from themselves, and of these the ones at `position` (when set).
 struct StreamPlan {
     xml::RowPattern rows;
     std::optional<xml::XPathExpression> filter;
+    std::optional<StreamPosition> position;
 };
 
 // Set when the query can be answered row by row while reading: the rows are a plain path whose

@@ -116,32 +116,61 @@ private:
     std::size_t firstCall_ = 0;
 };
 
+// Reads into `rows` the predicates that stand side by side from tokens[open] to the end of the
+// expression: one of them may be a position; every other must be judged on the row alone.
+bool ReadPredicates(std::string_view expression, const std::vector<XPathToken>& tokens, std::size_t open,
+                    StreamableRows& rows) {
+    while (open < tokens.size()) {
+        if (tokens[open].kind != XPathTokenKind::OpenBracket)
+            return false; // a step after a predicate
+        const std::size_t close = ClosingToken(tokens, open);
+        if (close == tokens.size())
+            return false;
+        std::string predicate(expression.substr(tokens[open].end(), tokens[close].offset - tokens[open].end()));
+        if (auto position = ParseRowPosition(predicate); position && !rows.position)
+            rows.position = position;
+        else if (PredicateScan(predicate).judgedOnTheRowAlone())
+            (rows.position ? rows.afterPosition : rows.predicates).push_back(std::move(predicate));
+        else
+            return false;
+        open = close + 1;
+        // Predicates stand side by side, with nothing after the last.
+        if (tokens[close].end() != (open < tokens.size() ? tokens[open].offset : expression.size()))
+            return false;
+    }
+    return true;
+}
+
+bool IsUnion(const XPathToken& token) {
+    return token.kind == XPathTokenKind::Operator && token.text == "|";
+}
+
 } // namespace
 
 std::optional<StreamableRows> SplitStreamableRows(std::string_view expression) {
     const auto tokens = TokenizeXPath(expression);
+    if (!tokens.empty() && tokens.front().kind == XPathTokenKind::OpenParen) {
+        // A filter on the whole sequence: worth streaming only for a position, which ends the read early.
+        const std::size_t close = ClosingToken(tokens, 0);
+        if (close + 1 >= tokens.size())
+            return std::nullopt;
+        auto rows = SplitStreamableRows(expression.substr(tokens[0].end(), tokens[close].offset - tokens[0].end()));
+        if (!rows || rows->position || tokens[close].end() != tokens[close + 1].offset ||
+            !ReadPredicates(expression, tokens, close + 1, *rows) || !rows->position)
+            return std::nullopt;
+        rows->acrossTheSource = true;
+        return rows;
+    }
     auto at = std::find_if(tokens.begin(), tokens.end(), [](const XPathToken& token) {
         return token.kind == XPathTokenKind::OpenBracket || token.kind == XPathTokenKind::Literal;
     });
-    if (at != tokens.end() && at->kind == XPathTokenKind::Literal)
+    // A predicate after a union belongs to its last path alone.
+    if (at != tokens.end() && (at->kind == XPathTokenKind::Literal || std::any_of(tokens.begin(), at, IsUnion)))
         return std::nullopt;
     StreamableRows rows;
     rows.path = std::string(expression.substr(0, at == tokens.end() ? expression.size() : at->offset));
-    for (std::size_t open = static_cast<std::size_t>(at - tokens.begin()); open < tokens.size();) {
-        if (tokens[open].kind != XPathTokenKind::OpenBracket)
-            return std::nullopt; // a step after a predicate
-        const std::size_t close = ClosingToken(tokens, open);
-        if (close == tokens.size())
-            return std::nullopt;
-        std::string predicate(expression.substr(tokens[open].end(), tokens[close].offset - tokens[open].end()));
-        if (!PredicateScan(predicate).judgedOnTheRowAlone())
-            return std::nullopt;
-        rows.predicates.push_back(std::move(predicate));
-        open = close + 1;
-        // Predicates stand side by side, with nothing after the last.
-        if (tokens[close].end() != (open < tokens.size() ? tokens[open].offset : expression.size()))
-            return std::nullopt;
-    }
+    if (!ReadPredicates(expression, tokens, static_cast<std::size_t>(at - tokens.begin()), rows))
+        return std::nullopt;
     return rows;
 }
 

@@ -60,6 +60,9 @@ private:
 // Points of a run where a test may make it fail or watch it.
 enum class RunStage {
     SourceStart,
+    SourceStreamed, // read row by row, without its tree
+    SourceLoaded,   // built as a tree, also after its reading as a stream gave up
+
     Merge,
     ThreadStart,
     WaitingForMerge, // a source ahead of the merge, or the next one to start, waits for it to catch up

@@ -1,6 +1,7 @@
 #include "query/SourceEvaluation.h"
 
 #include "query/DocumentEvaluation.h"
+#include "query/PlacedRows.h"
 #include "query/TreeMemory.h"
 #include "xml/ConcatenatedDocuments.h"
 
@@ -19,7 +20,8 @@ bool PieceIsFull(const ResultTable& rows) {
     return rows.rowCount() >= kPieceRows || rows.textBytes() >= kPieceTextBytes;
 }
 
-SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
+SourceOutcome LoadSource(const RunPlan& plan, const std::string& path, std::size_t index) {
+    plan.reach(RunStage::SourceLoaded, index);
     SourceOutcome outcome;
     outcome.rows = plan.emptyTable();
     if (auto tooBig = WeighFileTree(path, plan.options.memoryAvailable)) {
@@ -87,46 +89,127 @@ SourceOutcome LoadConcatenatedSource(const RunPlan& plan, const std::string& pat
     }
 }
 
-SourceOutcome StreamSource(const RunPlan& plan, const std::string& path, SourceRows& handed) {
-    SourceOutcome outcome;
-    outcome.rows = plan.emptyTable();
-    bool failedAfterFilter = false;
-    const xml::ReadControl read = plan.readControl();
+// Reads a source row by row, keeping its outcome, and tells whether the tree must read it again.
+class SourceStream {
+public:
+    SourceStream(const RunPlan& plan, SourceRows& handed) : plan_(plan), stream_(*plan.stream), handed_(handed) {
+        outcome_.rows = plan.emptyTable();
+        if (stream_.position)
+            placed_.emplace(stream_.position->place, stream_.position->acrossTheSource);
+    }
+
+    // Takes one row the reader reached; false to stop reading.
+    bool take(xml::XPathEvaluator& evaluator, xml::Node row, const xml::RowPlace& place) {
+        if (Cancelled(plan_.control))
+            return !(outcome_.cancelled = true);
+        if (stream_.filter) {
+            const auto kept = judge(evaluator, *stream_.filter, row);
+            if (kept && !*kept && placed_)
+                placed_->pass(place);
+            if (!kept || !*kept)
+                return kept.has_value();
+        }
+        if (!placed_)
+            return write(AppendRow(plan_.query, evaluator, row, outcome_.rows));
+        if (!placed_->admit(place))
+            return !placed_->complete();
+        auto kept = stream_.position->then ? judge(evaluator, *stream_.position->then, row) : true;
+        if (!kept)
+            return false;
+        if (!placed_->holds())
+            return (!*kept || write(AppendRow(plan_.query, evaluator, row, outcome_.rows))) && !placed_->complete();
+        std::optional<EvaluatedRow> held;
+        if (*kept) {
+            // The reader lets the row's subtree go once it moves on: its cells are taken now.
+            held.emplace(EvaluatedRow{plan_.emptyTable(), std::nullopt});
+            if (auto appended = AppendRow(plan_.query, evaluator, row, held->cells); !appended) {
+                if (IsCancel(appended.error()))
+                    return !(outcome_.cancelled = true);
+                held->error = std::move(appended).error();
+            }
+        }
+        placed_->hold(std::move(held));
+        return release();
+    }
+
+    // After the reading reached the source's end: the rows still held are decided.
+    void finish() {
+        if (placed_ && !outcome_.cancelled && !outcome_.error && !rereadByTree_) {
+            placed_->finish();
+            release();
+        }
+    }
+
+    SourceOutcome& outcome() { return outcome_; }
+    // Whether a predicate failed, or a column did where predicates chose the rows: only the tree
+    // knows which error comes first.
+    bool rereadByTree() const { return rereadByTree_; }
+
+private:
+    // Whether `filter` keeps the row; nothing when its evaluation failed or was cancelled.
+    std::optional<bool> judge(xml::XPathEvaluator& evaluator, const xml::XPathExpression& filter, xml::Node row) {
+        auto kept = evaluator.selectFirst(filter, row);
+        if (kept)
+            return static_cast<bool>(*kept);
+        if (kept.error().kind == Error::Kind::Cancelled)
+            outcome_.cancelled = true;
+        else
+            rereadByTree_ = true;
+        return std::nullopt;
+    }
+
+    // Counts a row appended to the outcome, or takes its error; hands on a full piece. False to stop.
+    bool write(Expected<void, RunError> appended) {
+        if (!appended) {
+            if (IsCancel(appended.error()))
+                return !(outcome_.cancelled = true);
+            rereadByTree_ = stream_.filter || (stream_.position && stream_.position->then);
+            outcome_.error = std::move(appended).error();
+            return false;
+        }
+        if (plan_.control != nullptr)
+            plan_.control->rows.fetch_add(1, std::memory_order_relaxed);
+        if (PieceIsFull(outcome_.rows) && !handed_.hand(std::exchange(outcome_.rows, plan_.emptyTable())))
+            return !(outcome_.cancelled = true);
+        return true;
+    }
+
+    // Writes the held rows decided so far, in document order; false to stop.
+    bool release() {
+        while (auto row = placed_->next()) {
+            // A row whose cells failed stays, with the cells it did not reach empty, as AppendRow leaves it.
+            outcome_.rows.appendTable(std::move(row->cells));
+            if (!write(row->error ? Expected<void, RunError>(std::move(*row->error)) : Expected<void, RunError>()))
+                return false;
+        }
+        return true;
+    }
+
+    const RunPlan& plan_;
+    const StreamPlan& stream_;
+    SourceRows& handed_;
+    SourceOutcome outcome_;
+    std::optional<PlacedRows> placed_;
+    bool rereadByTree_ = false;
+};
+
+SourceOutcome StreamSource(const RunPlan& plan, const std::string& path, std::size_t index, SourceRows& handed) {
+    plan.reach(RunStage::SourceStreamed, index);
+    SourceStream stream(plan, handed);
     auto streamed = xml::StreamRows(
         path, plan.sourceName(path), plan.decoding, plan.stream->rows,
-        [&](xml::XPathEvaluator& evaluator, xml::Node row) {
-            if (Cancelled(plan.control))
-                return !(outcome.cancelled = true);
-            if (plan.stream->filter) {
-                auto kept = evaluator.selectFirst(*plan.stream->filter, row);
-                if (!kept) {
-                    if (kept.error().kind == Error::Kind::Cancelled)
-                        return !(outcome.cancelled = true);
-                    failedAfterFilter = true;
-                    return false;
-                }
-                if (!*kept)
-                    return true;
-            }
-            if (auto appended = AppendRow(plan.query, evaluator, row, outcome.rows); !appended) {
-                if (IsCancel(appended.error()))
-                    return !(outcome.cancelled = true);
-                failedAfterFilter = plan.stream->filter.has_value();
-                outcome.error = std::move(appended).error();
-                return false;
-            }
-            if (plan.control != nullptr)
-                plan.control->rows.fetch_add(1, std::memory_order_relaxed);
-            if (PieceIsFull(outcome.rows) && !handed.hand(std::exchange(outcome.rows, plan.emptyTable())))
-                return !(outcome.cancelled = true);
-            return true;
+        [&](xml::XPathEvaluator& evaluator, xml::Node row, const xml::RowPlace& place) {
+            return stream.take(evaluator, row, place);
         },
         plan.readControl());
+    if (streamed)
+        stream.finish();
+    SourceOutcome& outcome = stream.outcome();
     // The tree judges every row's predicates before any column, so which error comes first, and
     // which rows come before it, are its to tell.
-    if (failedAfterFilter && !Cancelled(plan.control)) {
+    if (stream.rereadByTree() && !Cancelled(plan.control)) {
         handed.withdraw();
-        return LoadSource(plan, path);
+        return LoadSource(plan, path, index);
     }
     if (Cancelled(plan.control)) {
         outcome.cancelled = true;
@@ -135,7 +218,7 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path, SourceR
         outcome.rows = plan.emptyTable();
         outcome.skipped = SkippedSource{path, streamed.error().describe()};
     }
-    return outcome;
+    return std::move(outcome);
 }
 
 // Below this size a source's tree costs little memory and builds faster than a reader goes.
@@ -155,11 +238,11 @@ SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::
     try {
         plan.reach(RunStage::SourceStart, index);
         if (plan.decodingOf(path) == xml::Decoding::Html) // one document, read whole
-            return LoadSource(plan, path);
+            return LoadSource(plan, path, index);
         if (plan.options.concatenated)
             return LoadConcatenatedSource(plan, path);
-        return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path, handed)
-                                                                               : LoadSource(plan, path);
+        return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path, index, handed)
+                                                                               : LoadSource(plan, path, index);
     } catch (...) {
         SourceOutcome outcome;
         outcome.error = RunError::FromException(std::current_exception());

@@ -9,6 +9,8 @@
 #include <libxml/pattern.h>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace quintarel::xml {
 namespace {
@@ -73,7 +75,10 @@ ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sou
     xmlTextReaderPtr reader = source->reader.get();
     std::unique_ptr<XPathEvaluator> evaluator;
     int status = 0;
+    int shallowest = std::numeric_limits<int>::max();
     while ((status = xmlTextReaderRead(reader)) == 1) {
+        const int depth = xmlTextReaderDepth(reader);
+        shallowest = std::min(shallowest, depth);
         if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT)
             continue;
         xmlNodePtr element = xmlTextReaderCurrentNode(reader);
@@ -93,7 +98,8 @@ ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sou
             evaluator = std::make_unique<XPathEvaluator>(document.get());
             evaluator->stopWhen(control.stop);
         }
-        if (!row(*evaluator, Node(expanded)))
+        if (!row(*evaluator, Node(expanded),
+                 RowPlace{depth, std::exchange(shallowest, std::numeric_limits<int>::max())}))
             return {};
     }
     if (auto damage = source->input.damage())

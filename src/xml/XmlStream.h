@@ -29,8 +29,17 @@ private:
     std::shared_ptr<_xmlPattern> pattern_;
 };
 
-// Called for each row element with an evaluator over the reader's document; returns false to stop.
-using RowVisitor = std::function<bool(XPathEvaluator& evaluator, Node row)>;
+// Where a row stands in the reading: its depth (the root element's is 0), and the shallowest depth
+// of any node read since the previous row, this one included: every element open at the previous
+// row at that depth or deeper has closed since.
+struct RowPlace {
+    int depth = 0;
+    int shallowestSince = 0;
+};
+
+// Called for each row element with an evaluator over the reader's document and the row's place;
+// returns false to stop.
+using RowVisitor = std::function<bool(XPathEvaluator& evaluator, Node row, const RowPlace& place)>;
 
 // Reads the file from start to end without keeping it: every element the pattern matches is
 // expanded with its subtree (default namespaces detached, as LoadDocument does) and handed to

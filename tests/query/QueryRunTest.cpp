@@ -13,6 +13,7 @@ namespace {
 
 using test::Rows;
 using test::RunOver;
+using test::Streams;
 using test::TempDir;
 
 const char* const kCatalog = "<Catalog title='Spring'>\n"
@@ -449,12 +450,6 @@ struct ModelCase {
     bool streams = true; // false where the query itself rules the reader out
 };
 
-// Whether a run may read the query's sources without building their trees.
-bool Streams(const Query& query) {
-    auto compiled = CompileQuery(query);
-    return compiled && PlanStreaming(*compiled).has_value();
-}
-
 TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
     // Rows far enough apart that a reader has not yet seen the second when it hands out the first.
     const std::string apart = "<r><i n='1'/><p>" + std::string(100000, '.') + "</p><i n='2'/></r>";
@@ -558,12 +553,7 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
          "/Каталог/Товар | /Каталог/商品",
          "@n",
          {"1", "2", "3"}},
-        {"in parentheses",
-         "<Каталог><Товар n='1'/><Товар n='2'/></Каталог>",
-         "(/Каталог/Товар)[2]",
-         "@n",
-         {"2"},
-         false},
+        {"in parentheses", "<Каталог><Товар n='1'/><Товар n='2'/></Каталог>", "(/Каталог/Товар)[2]", "@n", {"2"}},
         {"in a predicate and a function argument",
          "<Каталог m='2'><Товар n='1'/><Товар n='2'/></Каталог>",
          "//Товар[@n = /Каталог/@m][count(/ Каталог) = 1]",
@@ -614,8 +604,18 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
          "//Item[@k]",
          "@n",
          {"1", "2"}},
-        {"a position", items, "//Item[2]", "@n", {"2"}, false},
-        {"last()", items, "//Item[last()]", "@n", {"4"}, false},
+        {"a position", items, "//Item[2]", "@n", {"2"}},
+        {"last()", items, "//Item[last()]", "@n", {"4"}},
+        {"last() compared", items, "//Item[last() > 1]", "@n", {"1", "2", "3", "4"}, false},
+        {"position() unequal", items, "//Item[position() != 2]", "@n", {"1", "3", "4"}, false},
+        {"position() negated", items, "//Item[not(position() = 1)]", "@n", {"2", "3", "4"}, false},
+        {"position() in arithmetic", items, "//Item[position() mod 2]", "@n", {"1"}, false},
+        {"a predicate after a union",
+         "<r><a n='1'/><b n='2' x=''/><b n='3'/></r>",
+         "//a | //b[@x]",
+         "@n",
+         {"1", "2"},
+         false},
         {"position() in a test", items, "//Item[@Type and position() > 1]", "@n", {"2", "3"}, false},
         {"a number is a position", items, "//Item[number(@n)]", "@n", {"1", "2", "3", "4"}, false},
         {"arithmetic is a position", items, "//Item[@n - 1]", "@n", {}, false},

@@ -44,6 +44,11 @@ std::string OutcomeText(const Query& query, const RunOptions& options) {
     return text;
 }
 
+bool Streams(const Query& query) {
+    auto compiled = CompileQuery(query);
+    return compiled && PlanStreaming(*compiled).has_value();
+}
+
 std::string NestedElements(int depth) {
     std::string text;
     for (int i = 0; i < depth; ++i)

@@ -27,6 +27,9 @@ RunOutcome RunOver(const std::vector<std::string>& documents, const std::string&
 // and the error.
 std::string OutcomeText(const Query& query, const RunOptions& options);
 
+// Whether a run may read the query's sources without building their trees.
+bool Streams(const Query& query);
+
 // A document of `depth` nested <a> elements.
 std::string NestedElements(int depth);
 
