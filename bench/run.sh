@@ -121,6 +121,11 @@ for position in 1 'last()'; do
     theirs=(xmlstarlet sel -T -N d=urn:bench:catalog -t -m "//d:Tags/d:Tag[$position]" -v "." -n)
     compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB, //Tags/Tag[$position]" "$OUT/big.xml"
 done
+# A column that reads only the row's ancestors' tags streams: the reader keeps the open ancestors'
+# names and attributes and lets the rest go.
+ours=(build-bench/src/quintarel-cli --format tsv --xpath "//Item" --column "Parent=name(..)")
+theirs=(xmlstarlet sel -T -N d=urn:bench:catalog -t -m "//d:Item" -v "name(..)" -n)
+compare "one file of $(du -mL "$OUT/huge.xml" | cut -f1) MB, a column name(..)" "$OUT/huge.xml"
 
 [ -f "$OUT/preview.xml" ] || QT_QPA_PLATFORM=offscreen build-bench/bench/quintarel-bench-preview --write 1024 "$OUT/preview.xml"
 echo "preview of a $(du -mL "$OUT/preview.xml" | cut -f1) MB file with a line of 100 MB:"

@@ -109,7 +109,7 @@ std::optional<StreamPlan> PlanStreaming(const CompiledQuery& query) {
     if (!query.prefixUses().empty() || query.rows.callsPrefixedFunctions())
         return std::nullopt;
     for (const auto& column : query.columns)
-        if (column && (!column->staysInside() || column->callsPrefixedFunctions()))
+        if (column && (!column->readsOnlyAncestorTags() || column->callsPrefixedFunctions()))
             return std::nullopt;
     auto split = SplitStreamableRows(query.rows.text());
     if (!split)

@@ -52,7 +52,7 @@ struct StreamPlan {
 };
 
 // Set when the query can be answered row by row while reading: the rows are a plain path whose
-// predicates look only inside the row and no column looks outside its row.
+// predicates look only inside the row and at its ancestors' tags, and so does every column.
 std::optional<StreamPlan> PlanStreaming(const CompiledQuery& query);
 
 // Binds each prefix the document declares to its first declaration, and every other prefix the

@@ -9,11 +9,13 @@
 namespace quintarel {
 namespace {
 
-// Functions whose value is never a number: a predicate made of one of them is a plain test.
-constexpr std::array<std::string_view, 21> kTestFunctions{
-    "boolean",         "not",        "true",   "false",         "contains",        "starts-with",      "ends-with",
-    "matches",         "string",     "concat", "substring",     "substring-after", "substring-before", "translate",
-    "normalize-space", "local-name", "name",   "namespace-uri", "lower-case",      "upper-case",       "replace"};
+// Functions whose value is a boolean or a string, never a number: a predicate made of one of them
+// is a plain test.
+constexpr std::array<std::string_view, 9> kBooleanFunctions{"boolean",     "not",       "true",    "false", "contains",
+                                                            "starts-with", "ends-with", "matches", "lang"};
+constexpr std::array<std::string_view, 13> kStringFunctions{
+    "string",     "concat", "substring",     "substring-after", "substring-before", "translate", "normalize-space",
+    "local-name", "name",   "namespace-uri", "lower-case",      "upper-case",       "replace"};
 constexpr std::array<std::string_view, 8> kLogic{"and", "or", "=", "!=", "<", "<=", ">", ">="};
 constexpr std::array<std::string_view, 5> kArithmetic{"+", "-", "*", "div", "mod"};
 // Reads a predicate's tokens and learns what decides whether it can be judged on the row alone.
@@ -25,7 +27,7 @@ public:
 
     bool judgedOnTheRowAlone() {
         if (auto facts = CheckXPath(text_);
-            !facts || !facts->staysInside || facts->callsPrefixedFunctions || !facts->prefixes.empty())
+            !facts || !facts->readsOnlyAncestorTags || facts->callsPrefixedFunctions || !facts->prefixes.empty())
             return false;
         for (std::size_t at = 0; at < tokens_.size() && ok_; ++at)
             token(at);
@@ -42,7 +44,8 @@ private:
             return false;
         if (first_ == First::Call) // a call that is the whole predicate
             return ClosingToken(tokens_, firstCall_ + 1) + 1 == tokens_.size() &&
-                   IsAnyOf(tokens_[firstCall_].text, kTestFunctions);
+                   (IsAnyOf(tokens_[firstCall_].text, kBooleanFunctions) ||
+                    IsAnyOf(tokens_[firstCall_].text, kStringFunctions));
         return true; // a path or a string literal
     }
 

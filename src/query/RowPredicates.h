@@ -11,8 +11,9 @@ namespace quintarel {
 
 // A row expression split for a reader: the path it matches element by element, and the predicates
 // of that path's last step. Each predicate looks only inside the row element (its attributes, its
-// descendants, their text) and never at the row's place among the others, so it can be judged on
-// the row alone as soon as the row has been read. One predicate may pick rows by their place alone.
+// descendants, their text) and at its ancestors' tags, never at the row's place among the others,
+// so it can be judged on the row alone as soon as the row has been read. One predicate may pick rows
+// by their place alone.
 struct StreamableRows {
     std::string path;
     std::vector<std::string> predicates;    // with a position, those before it
@@ -22,7 +23,7 @@ struct StreamableRows {
     bool acrossTheSource = false;
 };
 
-// Nothing when a predicate stands anywhere but at the end, or may look outside the row or at its
+// Nothing when a predicate stands anywhere but at the end, or may look further out or at its
 // position (position(), last(), or a number, which a predicate compares with the position) other
 // than as one of RowPosition's forms, or follows a union, to whose last path alone it would belong.
 // A path in parentheses must be followed by a position. Whether the path itself suits a reader is

@@ -2,11 +2,11 @@
 
 #include "common/Text.h"
 
-#include "xpath/ChildAxisSpelling.h"
 #include "xml/ExtensionFunctions.h"
-#include "xml/XPathExtensions.h"
-#include "xpath/XPathNumber.h"
 #include "xml/ParserSetup.h"
+#include "xml/XPathExtensions.h"
+#include "xpath/ChildAxisSpelling.h"
+#include "xpath/XPathNumber.h"
 
 #include <optional>
 #include <vector>
@@ -143,6 +143,7 @@ Expected<XPathExpression, XPathError> XPathExpression::Compile(std::string text)
         return std::move(check).error();
     expression.prefixes_ = std::move(check->prefixes);
     expression.staysInside_ = check->staysInside;
+    expression.readsOnlyAncestorTags_ = check->readsOnlyAncestorTags;
     expression.callsPrefixedFunctions_ = check->callsPrefixedFunctions;
     expression.simplePath_ = ParseSimplePath(text);
     expression.text_ = std::move(text);

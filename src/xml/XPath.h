@@ -1,11 +1,11 @@
 #pragma once
 
 #include "common/Expected.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlNode.h"
 #include "xpath/SimplePath.h"
 #include "xpath/XPathCheck.h"
 #include "xpath/XPathError.h"
-#include "xml/XmlDocument.h"
-#include "xml/XmlNode.h"
 
 #include <memory>
 #include <optional>
@@ -37,6 +37,8 @@ public:
     const std::vector<PrefixUse>& prefixes() const { return prefixes_; }
     // Whether evaluating it from a node can only reach that node's subtree.
     bool staysInside() const { return staysInside_; }
+    // Whether, beyond that subtree, it reads only the node's ancestors' tags, number or existence.
+    bool readsOnlyAncestorTags() const { return readsOnlyAncestorTags_; }
     // Whether it calls a function through a namespace prefix (str:, math:, ...).
     bool callsPrefixedFunctions() const { return callsPrefixedFunctions_; }
 
@@ -53,6 +55,7 @@ private:
     std::vector<PrefixUse> prefixes_;
     std::optional<std::vector<SimpleStep>> simplePath_;
     bool staysInside_ = true;
+    bool readsOnlyAncestorTags_ = true;
     bool callsPrefixedFunctions_ = false;
 };
 

@@ -44,8 +44,9 @@ using RowVisitor = std::function<bool(XPathEvaluator& evaluator, Node row, const
 // Reads the file from start to end without keeping it: every element the pattern matches is
 // expanded with its subtree (default namespaces detached, as LoadDocument does) and handed to
 // `row` in document order, nested matches included; what was read is then let go, so memory stays
-// flat however big the file is. The nodes' document-uri() is `sourceName`. Fails with why the file
-// could not be read to its end.
+// flat however big the file is. A row's ancestors are still there with their names, attributes and
+// namespace declarations, but what they held before the row has been let go. The nodes'
+// document-uri() is `sourceName`. Fails with why the file could not be read to its end.
 ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sourceName, Decoding decoding,
                        const RowPattern& pattern, const RowVisitor& row, const ReadControl& control = {});
 

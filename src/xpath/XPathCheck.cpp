@@ -1,5 +1,6 @@
 #include "xpath/XPathCheck.h"
 
+#include "xpath/AncestorTags.h"
 #include "xpath/FunctionSignatures.h"
 #include "xpath/Regex.h"
 #include "xpath/XPathTokens.h"
@@ -214,7 +215,10 @@ private:
 } // namespace
 
 Expected<XPathFacts, XPathError> CheckXPath(std::string_view expression) {
-    return Scanner(expression).run();
+    auto facts = Scanner(expression).run();
+    if (facts && !facts->staysInside)
+        facts->readsOnlyAncestorTags = ReadsOnlyAncestorTags(expression);
+    return facts;
 }
 
 } // namespace quintarel

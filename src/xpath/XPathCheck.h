@@ -22,6 +22,8 @@ struct XPathFacts {
     // False when the expression may reach outside the subtree of its context node: an absolute
     // path, "..", the parent, ancestor, preceding, following or namespace axes, id() or lang().
     bool staysInside = true;
+    // False when it may read more outside that subtree than its ancestors' tags (ReadsOnlyAncestorTags).
+    bool readsOnlyAncestorTags = true;
     bool callsPrefixedFunctions = false; // str:, math:, ... resolved through the prefix's binding
 };
 

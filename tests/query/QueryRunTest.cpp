@@ -456,6 +456,12 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
     const char* items =
         "<r><Item n='1' Type='a'/><Item n='2' Type='b'><Count>700</Count></Item>"
         "<Item n='3' Type='a'><Count>12</Count><Count>9</Count></Item><Item n='4'><Count>501</Count></Item></r>";
+    // Rows at several depths, one inside another, under ancestors with prefixes, namespaces and
+    // attributes the internal subset defaults.
+    const char* orders = "<!DOCTYPE Orders [<!ATTLIST Order Kind CDATA 'std'>]>"
+                         "<Orders xmlns='urn:o' xmlns:p='urn:p' xml:lang='en'>"
+                         "<Order No='1'><Note>n1</Note><Item n='a'/><Group id='g'><Item n='b'/></Group></Order>"
+                         "<p:Order No='2' Kind='rush'><Item n='c'><Item n='d'/></Item></p:Order><Item n='e'/></Orders>";
     const ModelCase cases[] = {
         // Attributes defaulted by the internal subset; an external subset is never read.
         {"defaulted attribute",
@@ -619,7 +625,7 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
         {"position() in a test", items, "//Item[@Type and position() > 1]", "@n", {"2", "3"}, false},
         {"a number is a position", items, "//Item[number(@n)]", "@n", {"1", "2", "3", "4"}, false},
         {"arithmetic is a position", items, "//Item[@n - 1]", "@n", {}, false},
-        {"a parent", items, "//Item[../@x]", "@n", {}, false},
+        {"a parent's attribute", items, "//Item[../@x]", "@n", {}},
         {"a following row", items, "//Item[following::Item]", "@n", {"1", "2", "3"}, false},
         {"the root", items, "//Item[/r/@x or @n = 4]", "@n", {"4"}, false},
         {"the source's name", items, "//Item[document-uri() != '' and @n = 1]", "@n", {"1"}, false},
@@ -630,6 +636,27 @@ TEST(QueryRunTest, TreeAndStreamSeeTheSameNodes) {
          {"1"},
          false},
         {"names with dots and dashes", "<r><a.b n='1'><c-d/></a.b><a.b n='2'/></r>", "/r/a.b", "@n", {"1", "2"}},
+        // What a reader holds of a row's ancestors: their tags.
+        {"an ancestor's name, with its prefix",
+         orders,
+         "//Item",
+         "name(..)",
+         {"Order", "Group", "p:Order", "Item", "Orders"}},
+        {"ancestors' attributes, defaulted ones too",
+         orders,
+         "//Item",
+         "concat(../@No, '|', ancestor::*[@No][1]/@No, '|', ../@Kind, '|', count(ancestor::*/@*))",
+         {"1|1|std|3", "|1||4", "2|2|rush|3", "|2||4", "|||1"}},
+        {"an ancestor's namespace", orders, "//Item", "namespace-uri(..)", {"", "", "urn:p", "", ""}},
+        {"rows at several depths", orders, "//Item", "count(ancestor::*)", {"2", "3", "2", "3", "1"}},
+        {"a row under a row", orders, "//Item", "../@n", {"", "", "", "c", ""}},
+        {"a language from the root",
+         orders,
+         "//Item[lang('en')]",
+         "ancestor::*[last()]/@xml:lang",
+         {"en", "en", "en", "en", "en"}},
+        {"a predicate on ancestors' tags", orders, "//Item[../@No = 2 or name(parent::*) = 'Group']", "@n", {"b", "c"}},
+        {"an ancestor's string value", orders, "//Item", "string(..)", {"n1", "", "", "", "n1"}, false},
         // What a reader cannot answer: the rows or a column reaching past the row read so far.
         {"a column from the root", "<r><i n='1'/><i n='2'/></r>", "//i", "//@n", {"1", "1"}, false},
         {"a column after its row", apart.c_str(), "//i", "following::i/@n", {"2", ""}, false},

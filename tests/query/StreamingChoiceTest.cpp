@@ -12,7 +12,7 @@ struct ChoiceCase {
 };
 
 // Whether a query may be read without building its sources' trees: the reader's rows must be the
-// tree's, so a query that might see past its row, or at its place, keeps the tree.
+// tree's, so a query that might see past its row and its ancestors' tags, or at its place, keeps the tree.
 TEST(StreamingChoiceTest, OnlyQueriesJudgedOnTheRowAloneStream) {
     const ChoiceCase cases[] = {
         {"//Item", "@Name", true},
@@ -64,10 +64,28 @@ TEST(StreamingChoiceTest, OnlyQueriesJudgedOnTheRowAloneStream) {
         {"//Item/text()", ".", false},
         {"//Item/..", ".", false},
         {"Item", ".", false},
+        {"//Item[../@Type = 'a']", "@n", true},
+        {"//Item[name(..) = 'Items'][not(ancestor::Old)]", "@n", true},
+        {"//Item[count(ancestor::*)]", ".", false},
+        {"//Item[../x]", "@n", false},
+        {"//Item", "name(..)", true},
+        {"//Item", "local-name(..)", true},
+        {"//Item", "../@id", true},
+        {"//Item", "../@*", true},
+        {"//Item", "ancestor::Order/@No", true},
+        {"//Item", "count(ancestor::*)", true},
+        {"//Item", "name(parent::*)", true},
+        {"//Item", "ancestor::*[1]/@No", true},
+        {"//Item", "lang('en')", true},
         {"//Item", "..", false},
+        {"//Item", "string(..)", false},
+        {"//Item", "../x", false},
+        {"//Item", "ancestor::*[x]", false},
+        {"//Item", "../text()", false},
+        {"//Item", "ancestor::*[1]/following-sibling::x", false},
+        {"//Item", "preceding::x", false},
         {"//Item", "//x", false},
         {"//Item", "following::x", false},
-        {"//Item", "lang('en')", false},
         {"//Item", "id('a')", false},
         {"//Item", "count(/r)", false},
         {"//Item", "x div 2", true},
