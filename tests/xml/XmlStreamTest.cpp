@@ -23,13 +23,13 @@ TEST(XmlStreamTest, ARowsAncestorsKeepTheirTagsAndNothingReadBefore) {
         "count(ancestor::*), ' ', count(preceding::node()))");
     ASSERT_TRUE(column) << column.error().message;
     std::vector<std::string> cells;
-    const ParseStatus status =
-        StreamRows(path, "doc.xml", Decoding::ByDeclaration, *pattern, [&](XPathEvaluator& evaluator, Node row) {
-            std::string cell;
-            EXPECT_TRUE(evaluator.appendValue(*column, row, cell));
-            cells.push_back(cell);
-            return true;
-        });
+    const ParseStatus status = StreamRows(path, "doc.xml", Decoding::ByDeclaration, *pattern,
+                                          [&](XPathEvaluator& evaluator, Node row, const RowPlace&) {
+                                              std::string cell;
+                                              EXPECT_TRUE(evaluator.appendValue(*column, row, cell));
+                                              cells.push_back(cell);
+                                              return true;
+                                          });
     ASSERT_TRUE(status);
     const std::vector<std::string> expected = {"p:s urn:p 2dflt 1 2 0", "r   1 1 0", "z   1 2 0"};
     EXPECT_EQ(cells, expected);
