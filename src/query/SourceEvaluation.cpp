@@ -1,6 +1,8 @@
 #include "query/SourceEvaluation.h"
 
 #include "query/DocumentEvaluation.h"
+#include "query/SourceParts.h"
+#include "query/StreamedRow.h"
 #include "query/TreeMemory.h"
 #include "xml/ConcatenatedDocuments.h"
 
@@ -9,15 +11,6 @@
 
 namespace quintarel {
 namespace {
-
-// A streamed source hands its rows on in pieces of about this size, so that they can be written
-// while it is read.
-constexpr std::size_t kPieceRows = 4096;
-constexpr std::size_t kPieceTextBytes = 1 << 20;
-
-bool PieceIsFull(const ResultTable& rows) {
-    return rows.rowCount() >= kPieceRows || rows.textBytes() >= kPieceTextBytes;
-}
 
 SourceOutcome LoadSource(const RunPlan& plan, const std::string& path) {
     SourceOutcome outcome;
@@ -95,28 +88,20 @@ SourceOutcome StreamSource(const RunPlan& plan, const std::string& path, SourceR
     auto streamed = xml::StreamRows(
         path, plan.sourceName(path), plan.decoding, plan.stream->rows,
         [&](xml::XPathEvaluator& evaluator, xml::Node row) {
-            if (Cancelled(plan.control))
+            switch (TakeStreamedRow(plan, evaluator, row, outcome.rows, outcome.error)) {
+            case StreamedRow::Taken:
+                break;
+            case StreamedRow::FilteredOut:
+                return true;
+            case StreamedRow::Cancelled:
                 return !(outcome.cancelled = true);
-            if (plan.stream->filter) {
-                auto kept = evaluator.selectFirst(*plan.stream->filter, row);
-                if (!kept) {
-                    if (kept.error().kind == Error::Kind::Cancelled)
-                        return !(outcome.cancelled = true);
-                    failedAfterFilter = true;
-                    return false;
-                }
-                if (!*kept)
-                    return true;
-            }
-            if (auto appended = AppendRow(plan.query, evaluator, row, outcome.rows); !appended) {
-                if (IsCancel(appended.error()))
-                    return !(outcome.cancelled = true);
+            case StreamedRow::FilterFailed:
+                failedAfterFilter = true;
+                return false;
+            case StreamedRow::ColumnFailed:
                 failedAfterFilter = plan.stream->filter.has_value();
-                outcome.error = std::move(appended).error();
                 return false;
             }
-            if (plan.control != nullptr)
-                plan.control->rows.fetch_add(1, std::memory_order_relaxed);
             if (PieceIsFull(outcome.rows) && !handed.hand(std::exchange(outcome.rows, plan.emptyTable())))
                 return !(outcome.cancelled = true);
             return true;
@@ -158,8 +143,12 @@ SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::
             return LoadSource(plan, path);
         if (plan.options.concatenated)
             return LoadConcatenatedSource(plan, path);
-        return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path, handed)
-                                                                               : LoadSource(plan, path);
+        if (!plan.stream || !(plan.streamEverySource || WorthStreaming(path)))
+            return LoadSource(plan, path);
+        if (auto splitter = SplitsSafely(plan, path))
+            if (auto outcome = StreamInParts(plan, path, *splitter, handed))
+                return std::move(*outcome);
+        return StreamSource(plan, path, handed);
     } catch (...) {
         SourceOutcome outcome;
         outcome.error = RunError::FromException(std::current_exception());
