@@ -146,7 +146,7 @@ SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::
         if (!plan.stream || !(plan.streamEverySource || WorthStreaming(path)))
             return LoadSource(plan, path);
         if (auto splitter = SplitsSafely(plan, path))
-            if (auto outcome = StreamInParts(plan, path, *splitter, handed))
+            if (auto outcome = StreamInParts(plan, path, index, *splitter, handed))
                 return std::move(*outcome);
         return StreamSource(plan, path, handed);
     } catch (...) {

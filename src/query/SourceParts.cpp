@@ -64,9 +64,10 @@ struct PartJob {
 // held ahead of the merge, however big the source.
 class PartsRun {
 public:
-    PartsRun(const RunPlan& plan, const std::string& path, xml::SourceSplitter& splitter, SourceRows& handed)
-        : plan_(plan), path_(path), sourceName_(plan.sourceName(path)), splitter_(splitter), handed_(handed),
-          windowLimit_(static_cast<std::size_t>(plan.threadsPerSource) * 2 + 1) {}
+    PartsRun(const RunPlan& plan, const std::string& path, std::size_t index, xml::SourceSplitter& splitter,
+             SourceRows& handed)
+        : plan_(plan), path_(path), index_(index), sourceName_(plan.sourceName(path)), splitter_(splitter),
+          handed_(handed), windowLimit_(static_cast<std::size_t>(plan.threadsPerSource) * 2 + 1) {}
 
     std::optional<SourceOutcome> run() {
         std::deque<BackgroundTask<void>> workers;
@@ -93,6 +94,7 @@ public:
             outcome.cancelled = true;
             return outcome;
         }
+        plan_.reach(RunStage::PartsGivenUp, index_);
         if (handedAny_)
             handed_.withdraw();
         if (plan_.control != nullptr) {
@@ -218,6 +220,7 @@ private:
 
     const RunPlan& plan_;
     const std::string& path_;
+    const std::size_t index_;
     const std::string sourceName_;
     xml::SourceSplitter& splitter_;
     SourceRows& handed_;
@@ -251,9 +254,9 @@ std::optional<xml::SourceSplitter> SplitsSafely(const RunPlan& plan, const std::
     return xml::SourceSplitter::Open(path, *rows, plan.options.partBytes != 0 ? plan.options.partBytes : kPartBytes);
 }
 
-std::optional<SourceOutcome> StreamInParts(const RunPlan& plan, const std::string& path, xml::SourceSplitter& splitter,
-                                           SourceRows& handed) {
-    return PartsRun(plan, path, splitter, handed).run();
+std::optional<SourceOutcome> StreamInParts(const RunPlan& plan, const std::string& path, std::size_t index,
+                                           xml::SourceSplitter& splitter, SourceRows& handed) {
+    return PartsRun(plan, path, index, splitter, handed).run();
 }
 
 } // namespace quintarel

@@ -12,10 +12,11 @@
 namespace quintarel {
 namespace {
 
-// What a run gave as text, and how many parts it started.
+// What a run gave as text, how many parts it started and whether it then read the source on one thread.
 struct Read {
     std::string text;
     std::size_t parts = 0;
+    bool givenUp = false;
 };
 
 Query QueryOver(const std::filesystem::path& path, const std::string& rows, const std::vector<QueryColumn>& columns) {
@@ -26,23 +27,20 @@ Query QueryOver(const std::filesystem::path& path, const std::string& rows, cons
     return query;
 }
 
-// Reads in parts of `partBytes` on three threads (1: cut at every row that may start a part);
-// `atPart` is told of each part as it starts.
-Read ReadInParts(
-    const Query& query, std::uint64_t partBytes = 1,
-    const std::function<void(std::size_t)>& atPart = [](std::size_t) {}) {
+// Reads in parts of `partBytes` on three threads (1: cut at every row that may start a part).
+Read ReadInParts(const Query& query, std::uint64_t partBytes = 1) {
     std::atomic<std::size_t> parts{0};
+    std::atomic<bool> givenUp{false};
     RunOptions options(3, RunOptions::Streaming::Always);
     options.partBytes = partBytes;
-    options.faultHook = [&](RunStage stage, std::size_t part) {
-        if (stage == RunStage::PartStart) {
-            ++parts;
-            atPart(part);
-        }
+    options.faultHook = [&](RunStage stage, std::size_t) {
+        parts += stage == RunStage::PartStart;
+        givenUp = givenUp || stage == RunStage::PartsGivenUp;
     };
     Read read;
     read.text = test::OutcomeText(query, options);
     read.parts = parts.load();
+    read.givenUp = givenUp.load();
     return read;
 }
 
@@ -50,8 +48,9 @@ std::string ReadOnOneThread(const Query& query) {
     return test::OutcomeText(query, RunOptions(1, RunOptions::Streaming::Always));
 }
 
-// Whether a document is read in parts: a doubtful one may be found so before any part starts.
-enum class Cut { Yes, No, Maybe };
+// How a document is read: in parts to its end, whole (in one part at the most), or in parts that are
+// given up for the one-thread read (where a doubtful one may be found so before any part starts).
+enum class Cut { Yes, No, GivenUp };
 
 struct PartsCase {
     const char* what;
@@ -159,19 +158,19 @@ TEST(SourcePartsTest, PartsGiveTheOneThreadReadAtEveryBoundary) {
          kItemColumns, Cut::No},
         {"the root is a row", "<Item n=\"0\"><Item n=\"1\"/><Item n=\"2\"/></Item>", "//Item", kItemColumns, Cut::No},
         {"mismatched end tag", "<r><Item n=\"1\"/><Item n=\"2\"></Itemx><Item n=\"3\"/></r>", "//Item", kItemColumns,
-         Cut::Maybe},
-        {"cut short", "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\"", "//Item", kItemColumns, Cut::Maybe},
+         Cut::GivenUp},
+        {"cut short", "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\"", "//Item", kItemColumns, Cut::GivenUp},
         {"duplicate attribute in a late part", "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\" n=\"4\"/></r>", "//Item",
-         kItemColumns, Cut::Yes},
+         kItemColumns, Cut::GivenUp},
         {"undeclared entity in a late part", "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\">&nope;</Item></r>",
-         "//Item", kItemColumns, Cut::Yes},
+         "//Item", kItemColumns, Cut::GivenUp},
         {"second root", "<r><Item n=\"1\"/><Item n=\"2\"/></r><r><Item n=\"3\"/></r>", "//Item", kItemColumns,
-         Cut::Maybe},
+         Cut::GivenUp},
         {"column error in a late part",
          "<r><Item p=\"a\"/><Item p=\"b\"/><Item p=\"(\"/><Item p=\"c\"/></r>",
          "//Item",
          {{"p", "@p"}, {"m", "matches('abc', @p)"}},
-         Cut::Yes},
+         Cut::GivenUp},
         {"filter and column", "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\"/><Item n=\"4\"/></r>", "//Item[@n != 2]",
          kItemColumns, Cut::Yes},
     };
@@ -182,7 +181,8 @@ TEST(SourcePartsTest, PartsGiveTheOneThreadReadAtEveryBoundary) {
         const Query query = QueryOver(folder.write("doc.xml", c.document), c.rows, c.columns);
         const Read parts = ReadInParts(query);
         EXPECT_TRUE(test::SameBytes(parts.text, ReadOnOneThread(query)));
-        if (c.cut != Cut::Maybe) {
+        EXPECT_EQ(parts.givenUp, c.cut == Cut::GivenUp);
+        if (c.cut != Cut::GivenUp) {
             EXPECT_EQ(parts.parts > 1, c.cut == Cut::Yes) << parts.parts << " parts";
         }
     }
@@ -222,6 +222,7 @@ TEST(SourcePartsTest, RealFilesReadInPartsAsOnOneThread) {
             const Read parts = ReadInParts(query, partBytes);
             EXPECT_TRUE(test::SameBytes(parts.text, oneThread)) << "parts of " << partBytes << " bytes";
             EXPECT_GT(parts.parts, 1u) << "parts of " << partBytes << " bytes";
+            EXPECT_FALSE(parts.givenUp) << "parts of " << partBytes << " bytes";
         }
     }
 }
