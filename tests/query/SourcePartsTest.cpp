@@ -145,7 +145,6 @@ TEST(SourcePartsTest, PartsGiveTheOneThreadReadAtEveryBoundary) {
          "//Item",
          {{"n", "@n"}, {"text", "."}, {"t", "@t"}},
          Cut::Yes},
-        {"many rows in many pieces", ManyRows(9000), "//Item", kItemColumns, Cut::Yes},
         {"UTF-16",
          Utf16LittleEndian("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><Item n=\"1\"/><Item n=\"2\"/></r>"),
          "//Item", kItemColumns, Cut::No},
@@ -224,6 +223,20 @@ TEST(SourcePartsTest, RealFilesReadInPartsAsOnOneThread) {
             EXPECT_GT(parts.parts, 1u) << "parts of " << partBytes << " bytes";
             EXPECT_FALSE(parts.givenUp) << "parts of " << partBytes << " bytes";
         }
+    }
+}
+
+// Parts big enough to hand their rows on in several pieces, and many small ones: the rows come in
+// document order, numbered on across parts.
+TEST(SourcePartsTest, PiecesAndPartsComeInDocumentOrder) {
+    test::TempDir folder;
+    const Query query = QueryOver(folder.write("doc.xml", ManyRows(20000)), "//Item", kItemColumns);
+    const std::string oneThread = ReadOnOneThread(query);
+    for (std::uint64_t partBytes : {1000, 300000}) {
+        const Read parts = ReadInParts(query, partBytes);
+        EXPECT_TRUE(test::SameBytes(parts.text, oneThread)) << "parts of " << partBytes << " bytes";
+        EXPECT_GT(parts.parts, 1u) << "parts of " << partBytes << " bytes";
+        EXPECT_FALSE(parts.givenUp) << "parts of " << partBytes << " bytes";
     }
 }
 
