@@ -52,6 +52,18 @@ std::string ReadOnOneThread(const Query& query) {
 // given up for the one-thread read (where a doubtful one may be found so before any part starts).
 enum class Cut { Yes, No, GivenUp };
 
+// Read in parts of each size, the query gives the one-thread read through parts to the end.
+void ExpectReadInPartsAsOnOneThread(const Query& query, std::initializer_list<std::uint64_t> partSizes) {
+    const std::string oneThread = ReadOnOneThread(query);
+    for (std::uint64_t partBytes : partSizes) {
+        SCOPED_TRACE("parts of " + std::to_string(partBytes) + " bytes");
+        const Read parts = ReadInParts(query, partBytes);
+        EXPECT_TRUE(test::SameBytes(parts.text, oneThread));
+        EXPECT_GT(parts.parts, 1u);
+        EXPECT_FALSE(parts.givenUp);
+    }
+}
+
 struct PartsCase {
     const char* what;
     std::string document;
@@ -215,14 +227,8 @@ TEST(SourcePartsTest, RealFilesReadInPartsAsOnOneThread) {
     for (const auto& file : files) {
         SCOPED_TRACE(file.path.string());
         const Query query = QueryOver(file.path, file.rows, file.columns);
-        const std::string oneThread = ReadOnOneThread(query);
-        ASSERT_NE(oneThread.find('|'), std::string::npos) << "no rows";
-        for (std::uint64_t partBytes : {1, 150}) {
-            const Read parts = ReadInParts(query, partBytes);
-            EXPECT_TRUE(test::SameBytes(parts.text, oneThread)) << "parts of " << partBytes << " bytes";
-            EXPECT_GT(parts.parts, 1u) << "parts of " << partBytes << " bytes";
-            EXPECT_FALSE(parts.givenUp) << "parts of " << partBytes << " bytes";
-        }
+        ASSERT_NE(ReadOnOneThread(query).find('|'), std::string::npos) << "no rows";
+        ExpectReadInPartsAsOnOneThread(query, {1, 150});
     }
 }
 
@@ -231,13 +237,7 @@ TEST(SourcePartsTest, RealFilesReadInPartsAsOnOneThread) {
 TEST(SourcePartsTest, PiecesAndPartsComeInDocumentOrder) {
     test::TempDir folder;
     const Query query = QueryOver(folder.write("doc.xml", ManyRows(20000)), "//Item", kItemColumns);
-    const std::string oneThread = ReadOnOneThread(query);
-    for (std::uint64_t partBytes : {1000, 300000}) {
-        const Read parts = ReadInParts(query, partBytes);
-        EXPECT_TRUE(test::SameBytes(parts.text, oneThread)) << "parts of " << partBytes << " bytes";
-        EXPECT_GT(parts.parts, 1u) << "parts of " << partBytes << " bytes";
-        EXPECT_FALSE(parts.givenUp) << "parts of " << partBytes << " bytes";
-    }
+    ExpectReadInPartsAsOnOneThread(query, {1000, 300000});
 }
 
 // A part that fails for any reason leaves the source to the one-thread read, its progress counted once.
