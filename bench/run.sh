@@ -101,8 +101,8 @@ formats() {
     }'
 }
 
-# One big file read in parts on every core beside the same run pinned to one core, with where a run
-# on every core spends its time: the scan and the merge each stay on one thread whatever the cores,
+# One big file read in parts on every core beside the same run pinned to one core, with where the
+# processor time of a run goes: the scan and the merge each stay on one thread whatever the cores,
 # the parse is shared among them, so they tell how far more cores would help.
 split_scaling() {
     local pinned_time all_time all_memory
@@ -110,15 +110,17 @@ split_scaling() {
     read -r all_time all_memory _ < <(measure "${ours[@]}" "$@")
     QUINTAREL_PART_TIMES=1 "${ours[@]}" "$@" 2>"$OUT/parts.txt" >/dev/null
     awk -v pt="$pinned_time" -v at="$all_time" -v am="$all_memory" -v n="$(nproc)" '
-        /^parts / { source = $4; scan = $7; merge = $10; parse = $13 }
+        /^parts / { scan = $7; merge = $10; parse = $13 }
         END {
+            total = scan + merge + parse
             printf "  pinned to one core %6.2f s, on %d cores %6.2f s  %8.1f MB: %.2fx\n", pt, n, at, am / 1024,
                 (at > 0 ? pt / at : 0)
-            printf "  on %d cores: scan %.0f%%, merge %.0f%% of %.2f s; parse %.2f s on all threads\n", n,
-                (source > 0 ? scan / source * 100 : 0), (source > 0 ? merge / source * 100 : 0), source, parse
+            printf "  processor time %.2f s: scan %.0f%%, merge %.0f%%, parse %.0f%%\n", total,
+                (total > 0 ? scan / total * 100 : 0), (total > 0 ? merge / total * 100 : 0),
+                (total > 0 ? parse / total * 100 : 0)
             for (cores = 8; cores <= 32; cores *= 4) {
                 serial = scan + merge
-                printf "  on %d cores at best %.2f s (the parse shared, or the scan and the merge, whichever is longer)\n",
+                printf "  on %d cores at best %.2f s: the parse shared or the scan and the merge, whichever is longer\n",
                     cores, (parse / cores > serial ? parse / cores : serial)
             }
         }' "$OUT/parts.txt"

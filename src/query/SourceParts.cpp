@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -29,16 +30,17 @@ struct PartRows {
     bool ended = false;
 };
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// The processor time of the calling thread: what a step costs, whatever else shares the cores.
+double ThreadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Where a split source's time went, for the bench: the scan and the merge are each on one thread
-// whatever the cores, the parse is shared among them.
+// Where a split source's processor time went, for the bench: the scan and the merge are each on one
+// thread whatever the cores, the parse is shared among them.
 struct PartTimes {
-    Clock::time_point start = Clock::now();
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     double scan = 0;
     double merge = 0;
     std::atomic<std::uint64_t> parseMicroseconds{0};
@@ -48,8 +50,9 @@ struct PartTimes {
     void tell() const {
         if (std::getenv("QUINTAREL_PART_TIMES") == nullptr)
             return;
-        std::fprintf(stderr, "parts %zu: source %.3f s, scan %.3f s, merge %.3f s, parse %.3f s on all threads\n",
-                     parts, SecondsSince(start), scan, merge, static_cast<double>(parseMicroseconds.load()) / 1e6);
+        const std::chrono::duration<double> source = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "parts %zu: source %.3f s, scan %.3f s, merge %.3f s, parse %.3f s of processor time\n",
+                     parts, source.count(), scan, merge, static_cast<double>(parseMicroseconds.load()) / 1e6);
     }
 };
 
@@ -112,9 +115,9 @@ private:
         while (!failed_ && !Cancelled(plan_.control)) {
             if (!scanEnded_ && window_.size() < windowLimit_) {
                 lock.unlock();
-                const Clock::time_point scanStart = Clock::now();
+                const double scanStart = ThreadSeconds();
                 auto part = splitter_.next();
-                times_.scan += SecondsSince(scanStart);
+                times_.scan += ThreadSeconds() - scanStart;
                 lock.lock();
                 if (!part) {
                     scanEnded_ = true;
@@ -134,9 +137,9 @@ private:
                 first.pieces.pop_front();
                 lock.unlock();
                 handedAny_ = true;
-                const Clock::time_point mergeStart = Clock::now();
+                const double mergeStart = ThreadSeconds();
                 const bool wanted = handed_.hand(std::move(piece));
-                times_.merge += SecondsSince(mergeStart);
+                times_.merge += ThreadSeconds() - mergeStart;
                 lock.lock();
                 if (!wanted) {
                     outcome.cancelled = true;
@@ -172,9 +175,9 @@ private:
 
     // Reads one part, queueing its rows piece by piece. False when anything went wrong.
     bool readPart(const PartJob& job) {
-        const Clock::time_point start = Clock::now();
+        const double start = ThreadSeconds();
         const ScopeGuard timed(
-            [&] { times_.parseMicroseconds.fetch_add(static_cast<std::uint64_t>(SecondsSince(start) * 1e6)); });
+            [&] { times_.parseMicroseconds.fetch_add(static_cast<std::uint64_t>((ThreadSeconds() - start) * 1e6)); });
         try {
             plan_.reach(RunStage::PartStart, job.number);
             ResultTable rows = plan_.emptyTable();

@@ -337,8 +337,4 @@ const std::string& SourceSplitter::prologue() const {
     return scan_->prologue;
 }
 
-std::uint64_t SourceSplitter::size() const {
-    return scan_->text.size();
-}
-
 } // namespace quintarel::xml

@@ -44,7 +44,6 @@ public:
     bool doubtful() const;
     // The bytes before the root's start tag: the XML declaration, the DOCTYPE with its internal subset.
     const std::string& prologue() const;
-    std::uint64_t size() const;
 
 private:
     struct Scan;
