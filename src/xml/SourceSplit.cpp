@@ -122,17 +122,23 @@ struct SourceSplitter::Scan {
 
     // The '>' that ends the markup at `from`, passing over quoted values, or kNone.
     std::size_t markupEnd(std::size_t from) const {
-        for (std::size_t i = from; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '>')
-                return i;
-            if (c == '"' || c == '\'') {
-                i = text.find(c, i + 1);
-                if (i == kNone)
-                    return kNone;
-            }
+        const char* const end = text.data() + text.size();
+        const char* next = text.data() + from;
+        while (true) {
+            const auto* close = static_cast<const char*>(std::memchr(next, '>', end - next));
+            if (close == nullptr)
+                return kNone;
+            const auto* quote = static_cast<const char*>(std::memchr(next, '"', close - next));
+            const auto* apostrophe = static_cast<const char*>(std::memchr(next, '\'', (quote ? quote : close) - next));
+            if (apostrophe != nullptr)
+                quote = apostrophe;
+            if (quote == nullptr)
+                return close - text.data();
+            const auto* quoteEnd = static_cast<const char*>(std::memchr(quote + 1, *quote, end - quote - 1));
+            if (quoteEnd == nullptr)
+                return kNone;
+            next = quoteEnd + 1;
         }
-        return kNone;
     }
 
     std::size_t nameEnd(std::size_t from) const {
