@@ -64,7 +64,7 @@ enum class RunStage {
     ThreadStart,
     WaitingForMerge, // a source ahead of the merge, or the next one to start, waits for it to catch up
     PartStart,       // a part of a source read in parts starts (with the part's number, from 0)
-    PartsGivenUp,    // a source read in parts is read again on one thread (with the source's index)
+    SplitGivenUp,    // a source read in parts is read again on one thread (with the source's index)
 };
 
 struct RunOptions {

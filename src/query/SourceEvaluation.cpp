@@ -1,7 +1,7 @@
 #include "query/SourceEvaluation.h"
 
 #include "query/DocumentEvaluation.h"
-#include "query/SourceParts.h"
+#include "query/SplitSourceRun.h"
 #include "query/StreamedRow.h"
 #include "query/TreeMemory.h"
 #include "xml/ConcatenatedDocuments.h"
@@ -146,7 +146,7 @@ SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::
         if (!plan.stream || !(plan.streamEverySource || WorthStreaming(path)))
             return LoadSource(plan, path);
         if (auto splitter = SplitsSafely(plan, path))
-            if (auto outcome = StreamInParts(plan, path, index, *splitter, handed))
+            if (auto outcome = StreamSplit(plan, path, index, *splitter, handed))
                 return std::move(*outcome);
         return StreamSource(plan, path, handed);
     } catch (...) {

@@ -109,16 +109,16 @@ private slots:
     }
 
     // A single source read in parts on several threads moves the bar by the bytes all parts have read.
-    void aSourceReadInPartsShowsItsBytesRead() {
+    void aSourceReadSplitShowsItsBytesRead() {
         quintarel::SetProgressDelay(std::chrono::milliseconds(0));
         prepare(200000);
         std::atomic<std::size_t> parts{0};
-        quintarel::RunOptions inParts(2, quintarel::RunOptions::Streaming::Always);
-        inParts.partBytes = 64 << 10;
-        inParts.faultHook = [&](quintarel::RunStage stage, std::size_t) {
+        quintarel::RunOptions split(2, quintarel::RunOptions::Streaming::Always);
+        split.partBytes = 64 << 10;
+        split.faultHook = [&](quintarel::RunStage stage, std::size_t) {
             parts += stage == quintarel::RunStage::PartStart;
         };
-        quintarel::SetRunOptions(inParts);
+        quintarel::SetRunOptions(split);
         bool partway = false;
         whenReady([&] {
             if (progress() == nullptr || !progress()->isVisible())

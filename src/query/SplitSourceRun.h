@@ -22,7 +22,7 @@ std::optional<xml::SourceSplitter> SplitsSafely(const RunPlan& plan, const std::
 // document order. Nothing, with what it handed withdrawn and its progress taken back, when any
 // part failed or the splitter found the source doubtful: the source is then to be read on one
 // thread, which tells its errors and skips as ever.
-std::optional<SourceOutcome> StreamInParts(const RunPlan& plan, const std::string& path, std::size_t index,
-                                           xml::SourceSplitter& splitter, SourceRows& handed);
+std::optional<SourceOutcome> StreamSplit(const RunPlan& plan, const std::string& path, std::size_t index,
+                                         xml::SourceSplitter& splitter, SourceRows& handed);
 
 } // namespace quintarel

@@ -28,14 +28,14 @@ Query QueryOver(const std::filesystem::path& path, const std::string& rows, cons
 }
 
 // Reads in parts of `partBytes` on three threads (1: cut at every row that may start a part).
-Read ReadInParts(const Query& query, std::uint64_t partBytes = 1) {
+Read ReadSplit(const Query& query, std::uint64_t partBytes = 1) {
     std::atomic<std::size_t> parts{0};
     std::atomic<bool> givenUp{false};
     RunOptions options(3, RunOptions::Streaming::Always);
     options.partBytes = partBytes;
     options.faultHook = [&](RunStage stage, std::size_t) {
         parts += stage == RunStage::PartStart;
-        givenUp = givenUp || stage == RunStage::PartsGivenUp;
+        givenUp = givenUp || stage == RunStage::SplitGivenUp;
     };
     Read read;
     read.text = test::OutcomeText(query, options);
@@ -53,18 +53,18 @@ std::string ReadOnOneThread(const Query& query) {
 enum class Cut { Yes, No, GivenUp };
 
 // Read in parts of each size, the query gives the one-thread read through parts to the end.
-void ExpectReadInPartsAsOnOneThread(const Query& query, std::initializer_list<std::uint64_t> partSizes) {
+void ExpectSplitReadAsOnOneThread(const Query& query, std::initializer_list<std::uint64_t> partSizes) {
     const std::string oneThread = ReadOnOneThread(query);
     for (std::uint64_t partBytes : partSizes) {
         SCOPED_TRACE("parts of " + std::to_string(partBytes) + " bytes");
-        const Read parts = ReadInParts(query, partBytes);
+        const Read parts = ReadSplit(query, partBytes);
         EXPECT_TRUE(test::SameBytes(parts.text, oneThread));
         EXPECT_GT(parts.parts, 1u);
         EXPECT_FALSE(parts.givenUp);
     }
 }
 
-struct PartsCase {
+struct SplitCase {
     const char* what;
     std::string document;
     const char* rows;
@@ -96,8 +96,8 @@ const std::vector<QueryColumn> kItemColumns = {{"n", "@n"}, {"text", "."}};
 
 // Each document is cut before every row it may be cut at and read part by part; its rows, skips
 // and errors are the one-thread read's, byte for byte, and it is read in parts exactly where it may.
-TEST(SourcePartsTest, PartsGiveTheOneThreadReadAtEveryBoundary) {
-    const PartsCase cases[] = {
+TEST(SplitSourceTest, SplitReadGivesTheOneThreadReadAtEveryBoundary) {
+    const SplitCase cases[] = {
         {"plain",
          "<?xml version=\"1.0\"?><Catalog><Items><Item n=\"1\"><Name>a</Name></Item><Item n=\"2\"/>"
          "<Item n=\"3\">c</Item></Items></Catalog>",
@@ -185,12 +185,12 @@ TEST(SourcePartsTest, PartsGiveTheOneThreadReadAtEveryBoundary) {
         {"filter and column", "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\"/><Item n=\"4\"/></r>", "//Item[@n != 2]",
          kItemColumns, Cut::Yes},
     };
-    for (const PartsCase& c : cases) {
+    for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir folder;
         folder.write("parts.dtd", "<!ENTITY ext \"from outside\">");
         const Query query = QueryOver(folder.write("doc.xml", c.document), c.rows, c.columns);
-        const Read parts = ReadInParts(query);
+        const Read parts = ReadSplit(query);
         EXPECT_TRUE(test::SameBytes(parts.text, ReadOnOneThread(query)));
         EXPECT_EQ(parts.givenUp, c.cut == Cut::GivenUp);
         if (c.cut != Cut::GivenUp) {
@@ -200,7 +200,7 @@ TEST(SourcePartsTest, PartsGiveTheOneThreadReadAtEveryBoundary) {
 }
 
 // The files the other tests read, each cut before every row and into parts of 150 bytes.
-TEST(SourcePartsTest, RealFilesReadInPartsAsOnOneThread) {
+TEST(SplitSourceTest, RealFilesReadSplitAsOnOneThread) {
     const std::filesystem::path root = QUINTAREL_SOURCE_DIR;
     test::TempDir folder;
     std::string corpus = "<Items>\n";
@@ -228,20 +228,20 @@ TEST(SourcePartsTest, RealFilesReadInPartsAsOnOneThread) {
         SCOPED_TRACE(file.path.string());
         const Query query = QueryOver(file.path, file.rows, file.columns);
         ASSERT_NE(ReadOnOneThread(query).find('|'), std::string::npos) << "no rows";
-        ExpectReadInPartsAsOnOneThread(query, {1, 150});
+        ExpectSplitReadAsOnOneThread(query, {1, 150});
     }
 }
 
-// Parts big enough to hand their rows on in several pieces, and many small ones: the rows come in
+// Big parts that hand their rows on in several pieces, and many small ones: the rows come in
 // document order, numbered on across parts.
-TEST(SourcePartsTest, PiecesAndPartsComeInDocumentOrder) {
+TEST(SplitSourceTest, RowsComeInDocumentOrderWhateverThePartSize) {
     test::TempDir folder;
     const Query query = QueryOver(folder.write("doc.xml", ManyRows(20000)), "//Item", kItemColumns);
-    ExpectReadInPartsAsOnOneThread(query, {1000, 300000});
+    ExpectSplitReadAsOnOneThread(query, {1000, 300000});
 }
 
 // A part that fails for any reason leaves the source to the one-thread read, its progress counted once.
-TEST(SourcePartsTest, FailedPartLeavesTheSourceToOneThread) {
+TEST(SplitSourceTest, FailedPartLeavesTheSourceToOneThread) {
     test::TempDir folder;
     const std::string document = ManyRows(500);
     const Query query = QueryOver(folder.write("doc.xml", document), "//Item", kItemColumns);
@@ -268,7 +268,7 @@ TEST(SourcePartsTest, FailedPartLeavesTheSourceToOneThread) {
 
 // Cancelled while a part starts, the run ends cancelled without rows; read to its end, the parts'
 // bytes add up to the source's size.
-TEST(SourcePartsTest, PartsReportProgressAndStopOnCancel) {
+TEST(SplitSourceTest, SplitReadReportsProgressAndStopsOnCancel) {
     test::TempDir folder;
     const std::string document = ManyRows(2000);
     const Query query = QueryOver(folder.write("doc.xml", document), "//Item", kItemColumns);
@@ -296,10 +296,10 @@ TEST(SourcePartsTest, PartsReportProgressAndStopOnCancel) {
 }
 
 // Without a part size asked for, a small source, or one run without threads to spare, is read on one thread.
-TEST(SourcePartsTest, SmallSourcesAndBusyRunsAreNotCut) {
+TEST(SplitSourceTest, SmallSourcesAndBusyRunsAreNotCut) {
     test::TempDir folder;
     const Query query = QueryOver(folder.write("doc.xml", ManyRows(2000)), "//Item", kItemColumns);
-    EXPECT_EQ(ReadInParts(query, 0).parts, 0u);
+    EXPECT_EQ(ReadSplit(query, 0).parts, 0u);
     RunOptions options(1, RunOptions::Streaming::Always);
     options.partBytes = 1;
     std::atomic<std::size_t> parts{0};

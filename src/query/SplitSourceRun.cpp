@@ -1,4 +1,4 @@
-#include "query/SourceParts.h"
+#include "query/SplitSourceRun.h"
 
 #include "common/BackgroundTask.h"
 #include "common/ScopeGuard.h"
@@ -21,7 +21,7 @@ namespace {
 // Below this size a source is read on one thread: the scan and the readers' set-up would cost more
 // than they gain.
 constexpr std::uint64_t kSplitFrom = std::uint64_t{16} << 20;
-// Parts of this size keep every thread busy to the end and hold few rows each ahead of the merge.
+// Parts this big keep every thread busy to the end, each holding few rows ahead of the merge.
 constexpr std::uint64_t kPartBytes = std::uint64_t{4} << 20;
 
 // The rows of a part as its reader finds them, until they are handed on.
@@ -65,9 +65,9 @@ struct PartJob {
 // The parts are read by workers; this thread scans ahead for the next parts and hands on, in
 // document order, what the first part not yet handed has found. A window of parts bounds what is
 // held ahead of the merge, however big the source.
-class PartsRun {
+class SplitRun {
 public:
-    PartsRun(const RunPlan& plan, const std::string& path, std::size_t index, xml::SourceSplitter& splitter,
+    SplitRun(const RunPlan& plan, const std::string& path, std::size_t index, xml::SourceSplitter& splitter,
              SourceRows& handed)
         : plan_(plan), path_(path), index_(index), sourceName_(plan.sourceName(path)), splitter_(splitter),
           handed_(handed), windowLimit_(static_cast<std::size_t>(plan.threadsPerSource) * 2 + 1) {}
@@ -97,7 +97,7 @@ public:
             outcome.cancelled = true;
             return outcome;
         }
-        plan_.reach(RunStage::PartsGivenUp, index_);
+        plan_.reach(RunStage::SplitGivenUp, index_);
         if (handedAny_)
             handed_.withdraw();
         if (plan_.control != nullptr) {
@@ -257,9 +257,9 @@ std::optional<xml::SourceSplitter> SplitsSafely(const RunPlan& plan, const std::
     return xml::SourceSplitter::Open(path, *rows, plan.options.partBytes != 0 ? plan.options.partBytes : kPartBytes);
 }
 
-std::optional<SourceOutcome> StreamInParts(const RunPlan& plan, const std::string& path, std::size_t index,
-                                           xml::SourceSplitter& splitter, SourceRows& handed) {
-    return PartsRun(plan, path, index, splitter, handed).run();
+std::optional<SourceOutcome> StreamSplit(const RunPlan& plan, const std::string& path, std::size_t index,
+                                         xml::SourceSplitter& splitter, SourceRows& handed) {
+    return SplitRun(plan, path, index, splitter, handed).run();
 }
 
 } // namespace quintarel
