@@ -101,9 +101,35 @@ formats() {
     }'
 }
 
+# One big file read in parts on every core beside the same run pinned to one core, with where the
+# processor time of a run goes: the scan and the merge each stay on one thread whatever the cores,
+# the parse is shared among them, so they tell how far more cores would help.
+split_scaling() {
+    local pinned_time all_time all_memory
+    read -r pinned_time _ _ < <(measure taskset -c 0 "${ours[@]}" "$@")
+    read -r all_time all_memory _ < <(measure "${ours[@]}" "$@")
+    QUINTAREL_PART_TIMES=1 "${ours[@]}" "$@" 2>"$OUT/parts.txt" >/dev/null
+    awk -v pt="$pinned_time" -v at="$all_time" -v am="$all_memory" -v n="$(nproc)" '
+        /^parts / { scan = $7; merge = $10; parse = $13 }
+        END {
+            total = scan + merge + parse
+            printf "  pinned to one core %6.2f s, on %d cores %6.2f s  %8.1f MB: %.2fx\n", pt, n, at, am / 1024,
+                (at > 0 ? pt / at : 0)
+            printf "  processor time %.2f s: scan %.0f%%, merge %.0f%%, parse %.0f%%\n", total,
+                (total > 0 ? scan / total * 100 : 0), (total > 0 ? merge / total * 100 : 0),
+                (total > 0 ? parse / total * 100 : 0)
+            for (cores = 8; cores <= 32; cores *= 4) {
+                serial = scan + merge
+                printf "  on %d cores at best %.2f s: the parse shared or the scan and the merge, whichever is longer\n",
+                    cores, (parse / cores > serial ? parse / cores : serial)
+            }
+        }' "$OUT/parts.txt"
+}
+
 echo "cores: $(nproc), runs: $RUNS (median)"
 compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB" "$OUT/big.xml"
 formats "$OUT/big.xml"
+split_scaling "$OUT/big.xml"
 compare "$(ls "$OUT/many" | wc -l) files of about $(($(du -sk "$OUT/many" | cut -f1) / $(ls "$OUT/many" | wc -l))) KB" "$OUT"/many/*.xml
 parse_floor "$OUT"/many/*.xml
 compare "one file of $(du -mL "$OUT/huge.xml" | cut -f1) MB" "$OUT/huge.xml"

@@ -60,6 +60,8 @@ RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control
         control->bytesTotal = bytes;
     }
 
+    const unsigned cores = std::max(1u, options.threads != 0 ? options.threads : std::thread::hardware_concurrency());
+    const auto threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(cores, paths.size())));
     // The scratch file holds the clipboard's text as we wrote it: UTF-8, whatever its declaration says.
     const RunPlan plan{*compiled,
                        ColumnNames(query),
@@ -71,10 +73,9 @@ RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control
                        query.source == SourceChoice::Clipboard,
                        std::move(documentUris),
                        control,
-                       options};
+                       options,
+                       cores / threads};
     Merger merger(receiver, report, control);
-    const unsigned cores = std::max(1u, options.threads != 0 ? options.threads : std::thread::hardware_concurrency());
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>(cores, paths.size()));
     if (threads <= 1)
         EvaluateOneByOne(plan, paths, merger);
     else

@@ -66,6 +66,8 @@ enum class RunStage {
     Merge,
     ThreadStart,
     WaitingForMerge, // a source ahead of the merge, or the next one to start, waits for it to catch up
+    PartStart,       // a part of a source read in parts starts (with the part's number, from 0)
+    SplitGivenUp,    // a source read in parts is read again on one thread (with the source's index)
 };
 
 struct RunOptions {
@@ -85,6 +87,9 @@ struct RunOptions {
     std::size_t rowsAheadLimit = std::size_t{8} << 20;
     // The memory a source's tree may take; none: what the system has available (see WeighTree). Tests set it.
     std::optional<std::uint64_t> memoryAvailable;
+    // For tests: every source the run streams is read in parts of about this many bytes, whatever
+    // its size; 0: big sources only, in parts of the run's own size.
+    std::uint64_t partBytes = 0;
     // For tests: called at each stage (with the source's index in the run) and may throw there.
     std::function<void(RunStage, std::size_t)> faultHook;
 };

@@ -2,6 +2,8 @@
 
 #include "query/DocumentEvaluation.h"
 #include "query/PlacedRows.h"
+#include "query/SplitSourceRun.h"
+#include "query/StreamedRow.h"
 #include "query/TreeMemory.h"
 #include "xml/ConcatenatedDocuments.h"
 
@@ -10,15 +12,6 @@
 
 namespace quintarel {
 namespace {
-
-// A streamed source hands its rows on in pieces of about this size, so that they can be written
-// while it is read.
-constexpr std::size_t kPieceRows = 4096;
-constexpr std::size_t kPieceTextBytes = 1 << 20;
-
-bool PieceIsFull(const ResultTable& rows) {
-    return rows.rowCount() >= kPieceRows || rows.textBytes() >= kPieceTextBytes;
-}
 
 SourceOutcome LoadSource(const RunPlan& plan, const std::string& path, std::size_t index) {
     plan.reach(RunStage::SourceLoaded, index);
@@ -100,6 +93,8 @@ public:
 
     // Takes one row the reader reached; false to stop reading.
     bool take(xml::XPathEvaluator& evaluator, xml::Node row, const xml::RowPlace& place) {
+        if (!placed_)
+            return takeInTurn(evaluator, row);
         if (Cancelled(plan_.control))
             return !(outcome_.cancelled = true);
         if (stream_.filter) {
@@ -109,8 +104,6 @@ public:
             if (!kept || !*kept)
                 return kept.has_value();
         }
-        if (!placed_)
-            return write(AppendRow(plan_.query, evaluator, row, outcome_.rows));
         if (!placed_->admit(place))
             return !placed_->complete();
         auto kept = stream_.position->then ? judge(evaluator, *stream_.position->then, row) : true;
@@ -146,6 +139,25 @@ public:
     bool rereadByTree() const { return rereadByTree_; }
 
 private:
+    // A row kept or not by itself, as a source read in parts takes it.
+    bool takeInTurn(xml::XPathEvaluator& evaluator, xml::Node row) {
+        switch (TakeStreamedRow(plan_, evaluator, row, outcome_.rows, outcome_.error)) {
+        case StreamedRow::Taken:
+            return handOnFullPiece();
+        case StreamedRow::FilteredOut:
+            return true;
+        case StreamedRow::Cancelled:
+            return !(outcome_.cancelled = true);
+        case StreamedRow::FilterFailed:
+            rereadByTree_ = true;
+            return false;
+        case StreamedRow::ColumnFailed:
+            rereadByTree_ = stream_.filter.has_value();
+            return false;
+        }
+        return false;
+    }
+
     // Whether `filter` keeps the row; nothing when its evaluation failed or was cancelled.
     std::optional<bool> judge(xml::XPathEvaluator& evaluator, const xml::XPathExpression& filter, xml::Node row) {
         auto kept = evaluator.selectFirst(filter, row);
@@ -169,6 +181,11 @@ private:
         }
         if (plan_.control != nullptr)
             plan_.control->rows.fetch_add(1, std::memory_order_relaxed);
+        return handOnFullPiece();
+    }
+
+    // Hands on the rows so far once they make a piece; false when the run no longer wants them.
+    bool handOnFullPiece() {
         if (PieceIsFull(outcome_.rows) && !handed_.hand(std::exchange(outcome_.rows, plan_.emptyTable())))
             return !(outcome_.cancelled = true);
         return true;
@@ -241,8 +258,12 @@ SourceOutcome EvaluateSource(const RunPlan& plan, const std::string& path, std::
             return LoadSource(plan, path, index);
         if (plan.options.concatenated)
             return LoadConcatenatedSource(plan, path);
-        return plan.stream && (plan.streamEverySource || WorthStreaming(path)) ? StreamSource(plan, path, index, handed)
-                                                                               : LoadSource(plan, path, index);
+        if (!plan.stream || !(plan.streamEverySource || WorthStreaming(path)))
+            return LoadSource(plan, path, index);
+        if (auto splitter = SplitsSafely(plan, path))
+            if (auto outcome = StreamSplit(plan, path, index, *splitter, handed))
+                return std::move(*outcome);
+        return StreamSource(plan, path, index, handed);
     } catch (...) {
         SourceOutcome outcome;
         outcome.error = RunError::FromException(std::current_exception());

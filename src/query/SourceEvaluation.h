@@ -53,6 +53,7 @@ struct RunPlan {
     std::map<std::string, std::string> documentUris; // of the sources named otherwise than by their path
     RunControl* control;
     const RunOptions& options;
+    unsigned threadsPerSource; // the threads one source may be read on in parts
 
     void reach(RunStage stage, std::size_t source) const {
         if (options.faultHook)

@@ -2,6 +2,7 @@
 
 #include "xml/ExternalDtd.h"
 #include "xml/ParserSetup.h"
+#include "xml/PartInput.h"
 #include "xml/SourceInput.h"
 #include "xml/WhiteSpaceRule.h"
 #include "xpath/XPathTokens.h"
@@ -9,7 +10,11 @@
 #include <libxml/pattern.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 #include <utility>
 
 namespace quintarel::xml {
@@ -56,52 +61,76 @@ std::optional<RowPattern> RowPattern::Compile(const std::string& expression) {
         return std::nullopt;
     RowPattern pattern;
     pattern.pattern_.reset(compiled, Deleter());
+    pattern.expression_ = expression;
     if (xmlPatternStreamable(compiled) != 1)
         return std::nullopt;
     return pattern;
 }
+
+namespace {
+
+// Hands each row element a reader meets to the visitor, over the reader's document, which it then
+// owns: declared before the reader, it frees the document after the reader.
+class RowWalk {
+public:
+    // Reads to the end of the reader's input or until the visitor stops: the reader's last status
+    // (negative when it failed) or 1 when the visitor stopped.
+    int run(xmlTextReaderPtr reader, const std::string& sourceName, const RowPattern& pattern, const RowVisitor& row,
+            const ReadControl& control) {
+        int status = 0;
+        int shallowest = std::numeric_limits<int>::max();
+        while ((status = xmlTextReaderRead(reader)) == 1) {
+            const int depth = xmlTextReaderDepth(reader);
+            shallowest = std::min(shallowest, depth);
+            if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT)
+                continue;
+            xmlNodePtr element = xmlTextReaderCurrentNode(reader);
+            DetachDefaultNamespace(element);
+            if (xmlPatternMatch(pattern.raw(), element) != 1)
+                continue;
+            xmlNodePtr expanded = xmlTextReaderExpand(reader);
+            if (expanded == nullptr)
+                return -1; // the subtree did not parse
+            DetachDefaultNamespaces(expanded);
+            detail::DropIgnorableWhiteSpace(expanded);
+            if (!evaluator_) {
+                document_.reset(xmlTextReaderCurrentDoc(reader));
+                detail::SetSourceName(document_.get(), sourceName);
+                evaluator_ = std::make_unique<XPathEvaluator>(document_.get());
+                evaluator_->stopWhen(control.stop);
+            }
+            if (!row(*evaluator_, Node(expanded),
+                     RowPlace{depth, std::exchange(shallowest, std::numeric_limits<int>::max())}))
+                return 1;
+        }
+        return status;
+    }
+
+private:
+    // Once asked for its document, the reader leaves freeing it to us, after the reader itself.
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document_{nullptr, &xmlFreeDoc};
+    std::unique_ptr<XPathEvaluator> evaluator_;
+};
+
+struct DescriptorCloser {
+    void operator()(const int* descriptor) const { ::close(*descriptor); }
+};
+
+} // namespace
 
 ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sourceName, Decoding decoding,
                        const RowPattern& pattern, const RowVisitor& row, const ReadControl& control) {
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
     detail::ExternalDtdScope externalDtd(control.options.externalDtd);
-    // Once asked for its document, the reader leaves freeing it to us, after the reader itself.
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(nullptr, &xmlFreeDoc);
+    RowWalk walk;
     auto opened = detail::OpenReader(path, decoding, control);
     if (!opened)
         return std::move(opened).error();
     const auto& source = *opened;
-    xmlTextReaderPtr reader = source->reader.get();
-    std::unique_ptr<XPathEvaluator> evaluator;
-    int status = 0;
-    int shallowest = std::numeric_limits<int>::max();
-    while ((status = xmlTextReaderRead(reader)) == 1) {
-        const int depth = xmlTextReaderDepth(reader);
-        shallowest = std::min(shallowest, depth);
-        if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT)
-            continue;
-        xmlNodePtr element = xmlTextReaderCurrentNode(reader);
-        DetachDefaultNamespace(element);
-        if (xmlPatternMatch(pattern.raw(), element) != 1)
-            continue;
-        xmlNodePtr expanded = xmlTextReaderExpand(reader);
-        if (expanded == nullptr) {
-            status = -1; // the subtree did not parse: reported below
-            break;
-        }
-        DetachDefaultNamespaces(expanded);
-        detail::DropIgnorableWhiteSpace(expanded);
-        if (!evaluator) {
-            document.reset(xmlTextReaderCurrentDoc(reader));
-            detail::SetSourceName(document.get(), sourceName);
-            evaluator = std::make_unique<XPathEvaluator>(document.get());
-            evaluator->stopWhen(control.stop);
-        }
-        if (!row(*evaluator, Node(expanded),
-                 RowPlace{depth, std::exchange(shallowest, std::numeric_limits<int>::max())}))
-            return {};
-    }
+    const int status = walk.run(source->reader.get(), sourceName, pattern, row, control);
+    if (status == 1)
+        return {};
     if (auto damage = source->input.damage())
         return std::move(*damage);
     if (status < 0) {
@@ -117,6 +146,33 @@ ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sou
             return verdict;
         return detail::FailureFrom(capture, nullptr);
     }
+    if (auto undeclared = detail::UnresolvedReference(capture, externalDtd))
+        return std::move(*undeclared);
+    return {};
+}
+
+ParseStatus StreamPartRows(const std::filesystem::path& path, const std::string& prologue, const SourcePart& part,
+                           const std::string& sourceName, const RowPattern& pattern, const RowVisitor& row,
+                           const ReadControl& control, std::uint64_t& fileBytesRead) {
+    detail::EnsureLibraryReady();
+    detail::ErrorCapture capture;
+    detail::ExternalDtdScope externalDtd(control.options.externalDtd);
+    RowWalk walk;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(errno), 0, 0};
+    const std::unique_ptr<const int, DescriptorCloser> closeDescriptor(&descriptor);
+    detail::PartInput input(descriptor, prologue, part, control);
+    const std::unique_ptr<xmlTextReader, detail::ReaderDeleter> reader(xmlReaderForIO(
+        detail::PartInput::Read, detail::KeepSourceOpen, &input, path.c_str(), nullptr, detail::kParseOptions));
+    if (!reader)
+        return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
+    const int status = walk.run(reader.get(), sourceName, pattern, row, control);
+    fileBytesRead = input.fileBytesRead();
+    if (auto damage = input.damage())
+        return std::move(*damage);
+    if (status < 0 || capture.hasError())
+        return detail::FailureFrom(capture, nullptr);
     if (auto undeclared = detail::UnresolvedReference(capture, externalDtd))
         return std::move(*undeclared);
     return {};

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "xml/SourceSplit.h"
 #include "xml/XPath.h"
 #include "xml/XmlDocument.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,12 +23,15 @@ public:
     static std::optional<RowPattern> Compile(const std::string& expression);
 
     _xmlPattern* raw() const { return pattern_.get(); }
+    // The expression it was compiled from.
+    const std::string& expression() const { return expression_; }
 
 private:
     struct Deleter {
         void operator()(_xmlPattern* pattern) const;
     };
     std::shared_ptr<_xmlPattern> pattern_;
+    std::string expression_;
 };
 
 // Where a row stands in the reading: its depth (the root element's is 0), and the shallowest depth
@@ -49,5 +54,13 @@ using RowVisitor = std::function<bool(XPathEvaluator& evaluator, Node row, const
 // document-uri() is `sourceName`. Fails with why the file could not be read to its end.
 ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sourceName, Decoding decoding,
                        const RowPattern& pattern, const RowVisitor& row, const ReadControl& control = {});
+
+// Reads one part of a source cut by a SourceSplitter (whose prologue is given) as StreamRows reads
+// the whole, handing on the rows that start in the part. Fails on anything the part's reader meets,
+// in words that need not be those of the whole source. `fileBytesRead` is set to the source's bytes
+// read (counted in the control's progress too).
+ParseStatus StreamPartRows(const std::filesystem::path& path, const std::string& prologue, const SourcePart& part,
+                           const std::string& sourceName, const RowPattern& pattern, const RowVisitor& row,
+                           const ReadControl& control, std::uint64_t& fileBytesRead);
 
 } // namespace quintarel::xml

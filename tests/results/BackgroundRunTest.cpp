@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -105,6 +106,34 @@ private slots:
         action("AShowResult")->trigger();
         QCOMPARE(seen, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::ArrowCursor, Qt::WaitCursor}));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr); // every cursor set is taken back
+    }
+
+    // A single source read in parts on several threads moves the bar by the bytes all parts have read.
+    void aSourceReadSplitShowsItsBytesRead() {
+        quintarel::SetProgressDelay(std::chrono::milliseconds(0));
+        prepare(200000);
+        std::atomic<std::size_t> parts{0};
+        quintarel::RunOptions split(2, quintarel::RunOptions::Streaming::Always);
+        split.partBytes = 64 << 10;
+        split.faultHook = [&](quintarel::RunStage stage, std::size_t) {
+            parts += stage == quintarel::RunStage::PartStart;
+        };
+        quintarel::SetRunOptions(split);
+        bool partway = false;
+        whenReady([&] {
+            if (progress() == nullptr || !progress()->isVisible())
+                return false;
+            auto* bar = progress()->findChild<QProgressBar*>("pbProgress");
+            partway = partway || (parts.load() > 1 && bar->value() > bar->minimum() && bar->value() < bar->maximum());
+            return partway;
+        });
+        const bool shown = WhileModal(
+            windows_->resultWindow.get(), [&] {}, [&] { action("AShowResult")->trigger(); });
+        quintarel::SetRunOptions({});
+        QVERIFY(shown);
+        QVERIFY2(parts.load() > 1, "the source was not read in parts");
+        QVERIFY2(partway, "the bar never stood between its ends while the parts were read");
+        QCOMPARE(shownRows(), 200000);
     }
 
     // Reading a small file is quick; evaluating its rows may not be: the bar then counts the rows.
