@@ -14,7 +14,10 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 
 class BackgroundRunTest : public QObject, public quintarel::test::WindowFixture {
@@ -113,25 +116,40 @@ private slots:
         quintarel::SetProgressDelay(std::chrono::milliseconds(0));
         prepare(200000);
         std::atomic<std::size_t> parts{0};
+        // The fourth part waits until the bar has been seen part-way (or long enough to fail), so that
+        // however fast the others go, the run cannot end before the bar is looked at.
+        std::mutex seen;
+        std::condition_variable seenChanged;
+        bool partway = false;
         quintarel::RunOptions split(2, quintarel::RunOptions::Streaming::Always);
         split.partBytes = 64 << 10;
-        split.faultHook = [&](quintarel::RunStage stage, std::size_t) {
-            parts += stage == quintarel::RunStage::PartStart;
+        split.faultHook = [&](quintarel::RunStage stage, std::size_t part) {
+            if (stage != quintarel::RunStage::PartStart)
+                return;
+            ++parts;
+            if (part == 3) {
+                std::unique_lock lock(seen);
+                seenChanged.wait_for(lock, std::chrono::seconds(20), [&] { return partway; });
+            }
         };
         quintarel::SetRunOptions(split);
-        bool partway = false;
         whenReady([&] {
             if (progress() == nullptr || !progress()->isVisible())
                 return false;
             auto* bar = progress()->findChild<QProgressBar*>("pbProgress");
-            partway = partway || (parts.load() > 1 && bar->value() > bar->minimum() && bar->value() < bar->maximum());
-            return partway;
+            if (parts.load() <= 1 || bar->value() <= bar->minimum() || bar->value() >= bar->maximum())
+                return false;
+            const std::lock_guard lock(seen);
+            partway = true;
+            seenChanged.notify_all();
+            return true;
         });
         const bool shown = WhileModal(
             windows_->resultWindow.get(), [&] {}, [&] { action("AShowResult")->trigger(); });
         quintarel::SetRunOptions({});
         QVERIFY(shown);
         QVERIFY2(parts.load() > 1, "the source was not read in parts");
+        const std::lock_guard lock(seen);
         QVERIFY2(partway, "the bar never stood between its ends while the parts were read");
         QCOMPARE(shownRows(), 200000);
     }
