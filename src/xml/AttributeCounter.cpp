@@ -1,5 +1,7 @@
 #include "xml/AttributeCounter.h"
 
+#include <cstring>
+
 namespace quintarel::xml::detail {
 namespace {
 
@@ -21,15 +23,25 @@ void AttributeCounter::detectEncoding(unsigned char first, unsigned char second)
         encoding_ = Encoding::Bytes;
 }
 
+std::size_t AttributeCounter::skipQuietBytes(const char* bytes, std::size_t at, std::size_t size) const {
+    const char next = state_ == State::Text ? '<' : state_ == State::Quoted ? quote_ : '\0';
+    if (next == '\0')
+        return at;
+    const void* found = std::memchr(bytes + at, next, size - at);
+    return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes) : size;
+}
+
 bool AttributeCounter::feed(const char* bytes, std::size_t size) {
     for (std::size_t at = 0; at < size && !refused_; ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
         if (encoding_ == Encoding::NotCounted)
             return true;
         if (encoding_ == Encoding::Bytes) {
-            step(static_cast<char>(byte));
+            at = skipQuietBytes(bytes, at, size);
+            if (at < size)
+                step(bytes[at]);
             continue;
         }
+        const auto byte = static_cast<unsigned char>(bytes[at]);
         if (pending_ < 0) {
             pending_ = byte;
             continue;

@@ -207,6 +207,7 @@ TEST(XmlDocumentTest, RefusesAnElementWithTooManyAttributes) {
         {"200,000 attributes", ElementWithAttributes(200000), true},
         {"100,000 namespace declarations", ElementWithAttributes(100000, "xmlns:p"), true},
         {"one past the bound, read whole", many, true},
+        {"one past the bound after text and values", "<d>t<x a='=>'/>" + many + "</d>", true},
         {"one past the bound in UTF-16", Utf16(many, false), true},
         {"in an entity value", "<!DOCTYPE r [<!ENTITY e '" + many + "'>]><r>&e;</r>", true},
         {"the bound itself", ElementWithAttributes(kMaxAttributesPerElement), false},
