@@ -1,12 +1,12 @@
 #include "query/QueryRun.h"
 
+#include "common/UsableCores.h"
 #include "query/ParallelRun.h"
 #include "query/SourceEvaluation.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <thread>
 #include <utility>
 
 namespace quintarel {
@@ -60,7 +60,7 @@ RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control
         control->bytesTotal = bytes;
     }
 
-    const unsigned cores = std::max(1u, options.threads != 0 ? options.threads : std::thread::hardware_concurrency());
+    const unsigned cores = std::max(1u, options.threads != 0 ? options.threads : UsableCores());
     const auto threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(cores, paths.size())));
     // The scratch file holds the clipboard's text as we wrote it: UTF-8, whatever its declaration says.
     const RunPlan plan{*compiled,
