@@ -126,10 +126,31 @@ split_scaling() {
         }' "$OUT/parts.txt"
 }
 
+# A bzip2 file of many streams, as parallel compressors and the public dumps write it, decompressed
+# on every core, beside the same run pinned to one core and xmlstarlet reading what bzcat gives it.
+bzip2_streams() {
+    local file=$1 pinned_time all_time all_memory their_time their_memory
+    "${ours[@]}" "$file" >"$OUT/ours.tsv"
+    bzcat "$file" | "${theirs[@]}" >"$OUT/theirs.tsv"
+    cmp -s "$OUT/ours.tsv" "$OUT/theirs.tsv" || { echo "bzip2 streams: the tables differ" >&2; exit 1; }
+    read -r pinned_time _ _ < <(measure taskset -c 0 "${ours[@]}" "$file")
+    read -r all_time all_memory _ < <(measure "${ours[@]}" "$file")
+    read -r their_time their_memory _ < <(measure sh -c 'bzcat "$0" | "$@"' "$file" "${theirs[@]}")
+    awk -v pt="$pinned_time" -v at="$all_time" -v am="$all_memory" -v tt="$their_time" -v tm="$their_memory" \
+        -v n="$(nproc)" -v mb="$(du -mL "$file" | cut -f1)" 'BEGIN {
+        printf "one bzip2 file of %d MB in streams of 900 KB\n", mb
+        printf "  quintarel-cli on %d cores %6.2f s  %8.1f MB, pinned to one core %6.2f s: %.2fx\n", n, at, am / 1024,
+            pt, (at > 0 ? pt / at : 0)
+        printf "  bzcat | xmlstarlet %6.2f s  %8.1f MB: speed-up %.2fx\n", tt, tm / 1024, (at > 0 ? tt / at : 0)
+    }'
+}
+
 echo "cores: $(nproc), runs: $RUNS (median)"
 compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB" "$OUT/big.xml"
 formats "$OUT/big.xml"
 split_scaling "$OUT/big.xml"
+[ -f "$OUT/big.xml.bz2" ] || split -b 900k --filter='bzip2 -c' "$OUT/big.xml" >"$OUT/big.xml.bz2"
+bzip2_streams "$OUT/big.xml.bz2"
 compare "$(ls "$OUT/many" | wc -l) files of about $(($(du -sk "$OUT/many" | cut -f1) / $(ls "$OUT/many" | wc -l))) KB" "$OUT"/many/*.xml
 parse_floor "$OUT"/many/*.xml
 compare "one file of $(du -mL "$OUT/huge.xml" | cut -f1) MB" "$OUT/huge.xml"

@@ -267,7 +267,8 @@ std::unique_ptr<DecompressingReader::Decoder> DecoderFor(Compression compression
 
 } // namespace
 
-DecompressingReader::DecompressingReader(std::FILE* file) : file_(file) {}
+DecompressingReader::DecompressingReader(std::FILE* file, unsigned threads, ParallelBzip2::Sizes sizes)
+    : file_(file), threads_(threads), sizes_(sizes) {}
 
 bool DecompressingReader::IsCompressed(const void* firstBytes, std::size_t length) {
     return CompressionOf(static_cast<const unsigned char*>(firstBytes), length) != Compression::None;
@@ -285,13 +286,36 @@ bool DecompressingReader::refill() {
     return inputEnd_ > 0;
 }
 
+std::uint64_t DecompressingReader::fileBytesRead() const {
+    return parallel_ ? std::max(fileBytes_, parallel_->handedUpTo()) : fileBytes_;
+}
+
+long DecompressingReader::readInParallel(char* buffer, std::size_t length) {
+    if (const auto count = parallel_->read(buffer, length))
+        return static_cast<long>(*count);
+    // What is left is read in order, which says why, if it fails.
+    const std::uint64_t resume = parallel_->handedUpTo();
+    parallel_.reset();
+    // Counted from there again: the refill at once reads past what was said before.
+    fileBytes_ = resume;
+    inputAt_ = inputEnd_ = 0;
+    if (::fseeko(file_, static_cast<off_t>(resume), SEEK_SET) != 0)
+        return -1;
+    return read(buffer, length);
+}
+
 long DecompressingReader::read(char* buffer, std::size_t length) {
     length = std::min<std::size_t>(length, LONG_MAX);
     if (!sniffed_) {
         sniffed_ = true;
         refill();
-        decoder_ = DecoderFor(CompressionOf(input_.data(), inputEnd_));
+        const Compression compression = CompressionOf(input_.data(), inputEnd_);
+        decoder_ = DecoderFor(compression);
+        if (compression == Compression::Bzip2 && threads_ > 1)
+            parallel_ = std::make_unique<ParallelBzip2>(fileno(file_), threads_, sizes_);
     }
+    if (parallel_)
+        return readInParallel(buffer, length);
     if (!decoder_) {
         // The bytes as they are: first what the sniffing read, then straight from the file.
         if (inputAt_ < inputEnd_) {

@@ -74,6 +74,7 @@ struct RunPlan {
     xml::ReadControl readControl() const {
         xml::ReadControl read = control != nullptr ? control->readControl() : xml::ReadControl{};
         read.options = options.read;
+        read.threads = threadsPerSource;
         return read;
     }
     ResultTable emptyTable() const {

@@ -62,6 +62,8 @@ struct ReadControl {
     // stop inside the library.
     std::stop_token stop;
     ReadOptions options = {};
+    // The threads the source's content may be decompressed on (a bzip2 file of many streams).
+    unsigned threads = 1;
 };
 
 } // namespace quintarel::xml

@@ -29,11 +29,11 @@ using SourceFile = std::unique_ptr<std::FILE, FileCloser>;
 // Opens a source for reading, or says why it cannot be read.
 Expected<SourceFile, ParseFailure> OpenSource(const std::filesystem::path& path);
 
-// An open source as the library's parsers read it: its content, decompressed when it is gzip or xz.
+// An open source as the library's parsers read it: its content, decompressed when it is compressed.
 struct SourceInput {
     SourceInput() : SourceInput(nullptr, {}) {}
     SourceInput(std::FILE* source, ReadControl readControl)
-        : file(source), control(std::move(readControl)), content(source),
+        : file(source), control(std::move(readControl)), content(source, control.threads),
           attributes(control.options.maxAttributesPerElement()) {}
 
     // Why the content ended before its end: compressed data that is damaged or cut short, or an
