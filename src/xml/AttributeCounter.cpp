@@ -23,12 +23,31 @@ void AttributeCounter::detectEncoding(unsigned char first, unsigned char second)
         encoding_ = Encoding::Bytes;
 }
 
-std::size_t AttributeCounter::skipQuietBytes(const char* bytes, std::size_t at, std::size_t size) const {
-    const char next = state_ == State::Text ? '<' : state_ == State::Quoted ? quote_ : '\0';
-    if (next == '\0')
-        return at;
-    const void* found = std::memchr(bytes + at, next, size - at);
-    return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes) : size;
+void AttributeCounter::feedBytes(const char* bytes, std::size_t size) {
+    const char* at = bytes;
+    const char* const end = bytes + size;
+    while (at < end && !refused_) {
+        switch (state_) {
+        case State::Text:
+        case State::Quoted:
+            // Text and quoted values, most of a source, are jumped over.
+            at = static_cast<const char*>(std::memchr(at, state_ == State::Text ? '<' : quote_, end - at));
+            if (at == nullptr)
+                return;
+            step(*at++);
+            break;
+        case State::StartTag:
+            // So are names and blanks: only a quote, '=' or '>' changes anything.
+            while (at < end && *at != '"' && *at != '\'' && *at != '=' && *at != '>')
+                ++at;
+            if (at < end)
+                step(*at++);
+            break;
+        default:
+            step(*at++);
+            break;
+        }
+    }
 }
 
 bool AttributeCounter::feed(const char* bytes, std::size_t size) {
@@ -36,10 +55,8 @@ bool AttributeCounter::feed(const char* bytes, std::size_t size) {
         if (encoding_ == Encoding::NotCounted)
             return true;
         if (encoding_ == Encoding::Bytes) {
-            at = skipQuietBytes(bytes, at, size);
-            if (at < size)
-                step(bytes[at]);
-            continue;
+            feedBytes(bytes + at, size - at);
+            break;
         }
         const auto byte = static_cast<unsigned char>(bytes[at]);
         if (pending_ < 0) {

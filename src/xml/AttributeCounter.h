@@ -31,9 +31,8 @@ private:
 
     void detectEncoding(unsigned char first, unsigned char second);
     void step(char c);
-    // Where, from `at`, the next byte is that may change the state: text and quoted values, most of
-    // a source, are jumped over. Only for a source read in bytes.
-    std::size_t skipQuietBytes(const char* bytes, std::size_t at, std::size_t size) const;
+    // Reads bytes of a source read in bytes, jumping over those that cannot change the state.
+    void feedBytes(const char* bytes, std::size_t size);
 
     std::size_t limit_;
     Encoding encoding_ = Encoding::Unknown;
