@@ -123,22 +123,17 @@ struct SourceSplitter::Scan {
     // The '>' that ends the markup at `from`, passing over quoted values, or kNone.
     std::size_t markupEnd(std::size_t from) const {
         const char* const end = text.data() + text.size();
-        const char* next = text.data() + from;
-        while (true) {
-            const auto* close = static_cast<const char*>(std::memchr(next, '>', end - next));
-            if (close == nullptr)
-                return kNone;
-            const auto* quote = static_cast<const char*>(std::memchr(next, '"', close - next));
-            const auto* apostrophe = static_cast<const char*>(std::memchr(next, '\'', (quote ? quote : close) - next));
-            if (apostrophe != nullptr)
-                quote = apostrophe;
-            if (quote == nullptr)
-                return close - text.data();
-            const auto* quoteEnd = static_cast<const char*>(std::memchr(quote + 1, *quote, end - quote - 1));
-            if (quoteEnd == nullptr)
-                return kNone;
-            next = quoteEnd + 1;
+        for (const char* next = text.data() + from; next < end; ++next) {
+            if (*next == '>')
+                return next - text.data();
+            if (*next == '"' || *next == '\'') {
+                // Values may be long: jumped over at once.
+                next = static_cast<const char*>(std::memchr(next + 1, *next, end - next - 1));
+                if (next == nullptr)
+                    return kNone;
+            }
         }
+        return kNone;
     }
 
     std::size_t nameEnd(std::size_t from) const {
