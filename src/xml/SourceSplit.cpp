@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -13,50 +12,40 @@
 namespace quintarel::xml {
 namespace {
 
-// A file mapped for reading whose pages behind the scan are given back, so that the scan's memory
-// stays flat however big the file is; a page touched again is read again from the file.
-class MappedFile {
+// The source's content, read in order a piece at a time: a file that shrinks while it is read only
+// ends early, where a mapping of it would fault.
+class ContentReader {
 public:
-    static std::optional<MappedFile> Open(const std::filesystem::path& path) {
+    static std::optional<ContentReader> Open(const std::filesystem::path& path) {
         const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0)
             return std::nullopt;
+        ContentReader reader(descriptor);
         struct stat status {};
-        void* data = MAP_FAILED;
-        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-            data = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
-        ::close(descriptor);
-        if (data == MAP_FAILED)
+        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
             return std::nullopt;
-        ::madvise(data, static_cast<std::size_t>(status.st_size), MADV_SEQUENTIAL);
-        return MappedFile(static_cast<const char*>(data), static_cast<std::size_t>(status.st_size));
+        return reader;
     }
-    MappedFile(MappedFile&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(other.size_), released_(other.released_) {}
-    MappedFile& operator=(MappedFile&&) = delete;
-    ~MappedFile() {
-        if (data_ != nullptr)
-            ::munmap(const_cast<char*>(data_), size_);
+    ContentReader(ContentReader&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    ContentReader& operator=(ContentReader&&) = delete;
+    ~ContentReader() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
     }
 
-    std::string_view bytes() const { return {data_, size_}; }
-
-    // Gives back the pages before `offset`, a few megabytes at a time.
-    void releaseBefore(std::size_t offset) {
-        constexpr std::size_t kStep = std::size_t{16} << 20;
-        if (offset < released_ + kStep)
-            return;
-        const std::size_t upTo = offset & ~(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) - 1);
-        ::madvise(const_cast<char*>(data_) + released_, upTo - released_, MADV_DONTNEED);
-        released_ = upTo;
+    // Up to `length` bytes: the count, 0 at the end, -1 on an error.
+    long read(char* buffer, std::size_t length) {
+        ssize_t count = 0;
+        do
+            count = ::read(descriptor_, buffer, length);
+        while (count < 0 && errno == EINTR);
+        return static_cast<long>(count);
     }
 
 private:
-    MappedFile(const char* data, std::size_t size) : data_(data), size_(size) {}
+    explicit ContentReader(int descriptor) : descriptor_(descriptor) {}
 
-    const char* data_;
-    std::size_t size_;
-    std::size_t released_ = 0;
+    int descriptor_;
 };
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -95,84 +84,156 @@ struct SourceSplitter::Scan {
     struct OpenElement {
         std::size_t tag;    // its '<'
         std::size_t tagEnd; // past its '>'
+        std::size_t nameLength;
+        std::string kept; // its start tag, once the window let it go
     };
 
-    Scan(MappedFile mapped, const RowPathSteps& rowPath, std::uint64_t bytesPerPart)
-        : file(std::move(mapped)), rows(rowPath), partBytes(bytesPerPart), text(file.bytes()) {}
+    // The content is read this much at a time, and let go of behind the scan as much at a time.
+    static constexpr std::size_t kStep = std::size_t{1} << 20;
 
-    MappedFile file;
+    Scan(ContentReader content, const RowPathSteps& rowPath, std::uint64_t bytesPerPart)
+        : reader(std::move(content)), rows(rowPath), partBytes(bytesPerPart) {}
+
+    ContentReader reader;
     RowPathSteps rows;
     std::uint64_t partBytes;
-    std::string_view text;
+    std::string window; // the content from `base` that was read and is still needed
+    std::size_t base = 0;
+    bool contentEnded = false;
     std::string prologue;
     std::size_t at = 0;
     std::vector<OpenElement> open;
-    std::vector<std::string_view> names; // of the open elements
     std::size_t partBegin = 0;
     std::string partOpenTags;
     bool rootClosed = false;
     bool doubtful = false;
     bool ended = false;
 
+    std::size_t windowEnd() const { return base + window.size(); }
+
+    // Reads more of the content onto the window; false at its end. An error ends it too: the
+    // source then looks cut short, so it is doubtful.
+    bool more() {
+        if (contentEnded)
+            return false;
+        const std::size_t had = window.size();
+        window.resize(had + kStep);
+        const long count = reader.read(window.data() + had, kStep);
+        window.resize(had + static_cast<std::size_t>(std::max(count, 0L)));
+        contentEnded = count <= 0;
+        return !contentEnded;
+    }
+
+    // Whether the content reaches `offset`, reading on as needed.
+    bool has(std::size_t offset) {
+        while (offset >= windowEnd())
+            if (!more())
+                return false;
+        return true;
+    }
+
+    // The byte at an offset has() vouched for.
+    char byteAt(std::size_t offset) const { return window[offset - base]; }
+
+    // The bytes [from, to), valid until the window changes.
+    std::string_view bytes(std::size_t from, std::size_t to) const {
+        return std::string_view(window).substr(from - base, to - from);
+    }
+
+    bool startsWith(std::size_t offset, std::string_view text) {
+        return has(offset + text.size() - 1) && bytes(offset, offset + text.size()) == text;
+    }
+
+    // The first `c` at or after `from`, or kNone.
+    std::size_t find(std::size_t from, char c) {
+        while (true) {
+            if (from < windowEnd()) {
+                const void* found = std::memchr(window.data() + (from - base), c, windowEnd() - from);
+                if (found != nullptr)
+                    return static_cast<const char*>(found) - window.data() + base;
+                from = windowEnd();
+            }
+            if (!more())
+                return kNone;
+        }
+    }
+
     // Past the first `end` at or after `from`, or kNone.
-    std::size_t past(std::size_t from, std::string_view end) const {
-        const void* found = ::memmem(text.data() + from, text.size() - from, end.data(), end.size());
-        return found == nullptr ? kNone : static_cast<const char*>(found) - text.data() + end.size();
+    std::size_t past(std::size_t from, std::string_view end) {
+        while (true) {
+            if (from < windowEnd()) {
+                const void* found = ::memmem(window.data() + (from - base), windowEnd() - from, end.data(), end.size());
+                if (found != nullptr)
+                    return static_cast<const char*>(found) - window.data() + base + end.size();
+                from = std::max(from, windowEnd() - std::min(windowEnd(), end.size() - 1));
+            }
+            if (!more())
+                return kNone;
+        }
     }
 
     // The '>' that ends the markup at `from`, passing over quoted values, or kNone.
-    std::size_t markupEnd(std::size_t from) const {
-        const char* const end = text.data() + text.size();
-        for (const char* next = text.data() + from; next < end; ++next) {
-            if (*next == '>')
-                return next - text.data();
-            if (*next == '"' || *next == '\'') {
+    std::size_t markupEnd(std::size_t from) {
+        for (std::size_t next = from; has(next); ++next) {
+            const char c = byteAt(next);
+            if (c == '>')
+                return next;
+            if (c == '"' || c == '\'') {
                 // Values may be long: jumped over at once.
-                next = static_cast<const char*>(std::memchr(next + 1, *next, end - next - 1));
-                if (next == nullptr)
+                next = find(next + 1, c);
+                if (next == kNone)
                     return kNone;
             }
         }
         return kNone;
     }
 
-    std::size_t nameEnd(std::size_t from) const {
+    std::size_t nameEnd(std::size_t from) {
         std::size_t i = from;
-        while (i < text.size() && !IsXmlBlank(text[i]) && text[i] != '/' && text[i] != '>')
+        while (has(i) && !IsXmlBlank(byteAt(i)) && byteAt(i) != '/' && byteAt(i) != '>')
             ++i;
         return i;
     }
 
-    // Past a DOCTYPE starting at `from`; kNone when it names a DTD outside the source, uses
-    // parameter entities (which may) or does not end.
-    std::size_t pastDoctype(std::size_t from) const {
-        std::size_t i = text.find_first_of("[>", from);
-        if (i == kNone)
+    // The first byte at or after `from` that is not blank, or kNone.
+    std::size_t blankEnd(std::size_t from) {
+        std::size_t i = from;
+        while (has(i) && IsXmlBlank(byteAt(i)))
+            ++i;
+        return has(i) ? i : kNone;
+    }
+
+    // Past a DOCTYPE whose name starts at `from`; kNone when it names a DTD outside the source,
+    // uses parameter entities (which may) or does not end.
+    std::size_t pastDoctype(std::size_t from) {
+        std::size_t i = from;
+        while (has(i) && byteAt(i) != '[' && byteAt(i) != '>')
+            ++i;
+        if (!has(i))
             return kNone;
-        const std::string_view header = text.substr(from, i - from);
+        const std::string_view header = bytes(from, i);
         if (header.find("SYSTEM") != kNone || header.find("PUBLIC") != kNone)
             return kNone;
-        if (text[i] == '>')
+        if (byteAt(i) == '>')
             return i + 1;
-        for (++i; i != kNone && i < text.size();) {
-            const std::string_view rest = text.substr(i);
-            if (rest.starts_with("<!--")) {
+        for (++i; i != kNone && has(i);) {
+            if (startsWith(i, "<!--")) {
                 i = past(i, "-->");
-            } else if (rest.starts_with("<?")) {
+            } else if (startsWith(i, "<?")) {
                 i = past(i, "?>");
-            } else if (rest.front() == '<') {
+            } else if (byteAt(i) == '<') {
                 const std::size_t end = markupEnd(i);
                 if (end == kNone)
                     return kNone;
-                const std::string_view declaration = text.substr(i, end - i);
+                const std::string_view declaration = bytes(i, end);
                 if (declaration.find('%') != kNone || declaration.find("SYSTEM") != kNone ||
                     declaration.find("PUBLIC") != kNone)
                     return kNone;
                 i = end + 1;
-            } else if (rest.front() == ']') {
-                const std::size_t end = text.find_first_not_of(" \t\r\n", i + 1);
-                return end != kNone && text[end] == '>' ? end + 1 : kNone;
-            } else if (rest.front() == '%') {
+            } else if (byteAt(i) == ']') {
+                const std::size_t end = blankEnd(i + 1);
+                return end != kNone && byteAt(end) == '>' ? end + 1 : kNone;
+            } else if (byteAt(i) == '%') {
                 return kNone;
             } else {
                 ++i;
@@ -184,50 +245,68 @@ struct SourceSplitter::Scan {
     // Reads up to the root's start tag, keeping what comes before it as the prologue.
     bool readPrologue() {
         while (true) {
-            at = text.find('<', at);
-            if (at == kNone || at + 1 >= text.size())
+            at = find(at, '<');
+            if (at == kNone || !has(at + 1))
                 return false;
-            const std::string_view rest = text.substr(at);
-            if (rest.starts_with("<?"))
+            if (startsWith(at, "<?"))
                 at = past(at, "?>");
-            else if (rest.starts_with("<!--"))
+            else if (startsWith(at, "<!--"))
                 at = past(at, "-->");
-            else if (rest.starts_with("<!DOCTYPE"))
+            else if (startsWith(at, "<!DOCTYPE"))
                 at = pastDoctype(at + 9);
-            else if (rest[1] == '!' || rest[1] == '/')
+            else if (byteAt(at + 1) == '!' || byteAt(at + 1) == '/')
                 return false;
             else
                 break;
             if (at == kNone)
                 return false;
         }
-        prologue = text.substr(0, at);
+        prologue = bytes(base, at);
         return true;
     }
+
+    std::string_view startTag(const OpenElement& element) const {
+        return element.kept.empty() ? bytes(element.tag, element.tagEnd) : std::string_view(element.kept);
+    }
+
+    std::string_view name(const OpenElement& element) const { return startTag(element).substr(1, element.nameLength); }
 
     std::string openTags() const {
         std::string tags;
         for (const OpenElement& element : open)
-            tags.append(text.substr(element.tag, element.tagEnd - element.tag));
+            tags.append(startTag(element));
         return tags;
     }
 
     std::string closeTags() const {
         std::string tags;
-        for (auto name = names.rbegin(); name != names.rend(); ++name)
-            tags.append("</").append(*name).append(">");
+        for (auto element = open.rbegin(); element != open.rend(); ++element)
+            tags.append("</").append(name(*element)).append(">");
         return tags;
     }
 
-    // Whether a part may start at the start tag of `name`, a child of the open elements.
-    bool splitsAt(std::string_view name) {
-        for (std::string_view ancestor : names)
-            if (rows.mayBeRow(ancestor))
+    // Whether a part may start at the start tag of `child`, a child of the open elements.
+    bool splitsAt(std::string_view child) const {
+        std::vector<std::string_view> names;
+        for (const OpenElement& element : open) {
+            names.push_back(name(element));
+            if (rows.mayBeRow(names.back()))
                 return false;
-        names.push_back(name);
-        const bool row = rows.matches(names);
-        names.pop_back();
-        return row;
+        }
+        names.push_back(child);
+        return rows.matches(names);
+    }
+
+    // Lets go of the content behind the scan, a step at a time: the parts' readers read their bytes
+    // from the file again. The open elements' start tags are kept.
+    void letGoBehind() {
+        if (at - base < kStep)
+            return;
+        for (OpenElement& element : open)
+            if (element.kept.empty())
+                element.kept = bytes(element.tag, element.tagEnd);
+        window.erase(0, at - base);
+        base = at;
     }
 
     bool fail() {
@@ -237,32 +316,28 @@ struct SourceSplitter::Scan {
 
     // Steps over the markup at `tag`. Returns false when the source is doubtful.
     bool stepOver(std::size_t tag) {
-        const char kind = text[tag + 1];
+        const char kind = byteAt(tag + 1);
         if (kind == '/') {
             const std::size_t end = nameEnd(tag + 2);
-            const std::size_t close = text.find_first_not_of(" \t\r\n", end);
-            if (names.empty() || text.substr(tag + 2, end - tag - 2) != names.back() || close == kNone ||
-                text[close] != '>')
+            const std::size_t close = blankEnd(end);
+            if (open.empty() || close == kNone || byteAt(close) != '>' || bytes(tag + 2, end) != name(open.back()))
                 return fail();
-            names.pop_back();
             open.pop_back();
             rootClosed = open.empty();
             at = close + 1;
         } else if (kind == '?') {
             at = past(tag, "?>");
-        } else if (text.substr(tag).starts_with("<!--")) {
+        } else if (startsWith(tag, "<!--")) {
             at = past(tag, "-->");
-        } else if (text.substr(tag).starts_with("<![CDATA[") && !open.empty()) {
+        } else if (!open.empty() && startsWith(tag, "<![CDATA[")) {
             at = past(tag, "]]>");
         } else {
             const std::size_t end = nameEnd(tag + 1);
             const std::size_t close = markupEnd(end);
             if (kind == '!' || rootClosed || end == tag + 1 || close == kNone)
                 return fail();
-            if (text[close - 1] != '/') {
-                open.push_back({tag, close + 1});
-                names.push_back(text.substr(tag + 1, end - tag - 1));
-            }
+            if (byteAt(close - 1) != '/')
+                open.push_back({tag, close + 1, end - tag - 1, {}});
             at = close + 1;
         }
         return at != kNone || fail();
@@ -270,18 +345,17 @@ struct SourceSplitter::Scan {
 
     std::optional<SourcePart> next() {
         while (!ended && !doubtful) {
-            file.releaseBefore(at);
-            const void* found = std::memchr(text.data() + at, '<', text.size() - at);
-            if (found == nullptr)
+            letGoBehind();
+            const std::size_t tag = find(at, '<');
+            if (tag == kNone)
                 return finish();
-            const std::size_t tag = static_cast<const char*>(found) - text.data();
-            if (tag + 1 >= text.size()) {
+            if (!has(tag + 1)) {
                 doubtful = true;
                 break;
             }
-            const char kind = text[tag + 1];
+            const char kind = byteAt(tag + 1);
             if (kind != '/' && kind != '!' && kind != '?' && !open.empty() && tag - partBegin >= partBytes &&
-                splitsAt(text.substr(tag + 1, nameEnd(tag + 1) - tag - 1))) {
+                splitsAt(bytes(tag + 1, nameEnd(tag + 1)))) {
                 SourcePart part{partBegin, tag, std::exchange(partOpenTags, openTags()), closeTags()};
                 partBegin = tag;
                 at = tag;
@@ -299,21 +373,22 @@ struct SourceSplitter::Scan {
             doubtful = true;
             return std::nullopt;
         }
-        return SourcePart{partBegin, text.size(), std::move(partOpenTags), {}};
+        return SourcePart{partBegin, windowEnd(), std::move(partOpenTags), {}};
     }
 };
 
 std::optional<SourceSplitter> SourceSplitter::Open(const std::filesystem::path& path, const RowPathSteps& rows,
                                                    std::uint64_t partBytes) {
-    auto file = MappedFile::Open(path);
-    if (!file)
+    auto reader = ContentReader::Open(path);
+    if (!reader)
         return std::nullopt;
-    std::string_view text = file->bytes();
+    auto scan = std::unique_ptr<Scan>(new Scan(std::move(*reader), rows, partBytes));
+    scan->more();
+    const std::string_view text = scan->window;
     if (DecompressingReader::IsCompressed(text.data(), text.size()))
         return std::nullopt;
     if (!StartsAsciiCompatible(text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text))
         return std::nullopt;
-    auto scan = std::unique_ptr<Scan>(new Scan(std::move(*file), rows, partBytes));
     if (text.starts_with(kUtf8Bom))
         scan->at = kUtf8Bom.size();
     if (!scan->readPrologue())

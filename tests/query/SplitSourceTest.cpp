@@ -248,6 +248,52 @@ TEST(SplitSourceTest, RowsComeInDocumentOrderWhateverThePartSize) {
     ExpectSplitReadAsOnOneThread(query, {1000, 300000});
 }
 
+// A source bigger than the scan reads at a time (a megabyte): markup whose end straddles where one
+// read ends and the next begins, and ancestors opened long before the cut, whose start tags the
+// parts still need.
+TEST(SplitSourceTest, MarkupAcrossTheScansReadsIsCutAsOnOneThread) {
+    const std::string megabyte(std::size_t{1} << 20, 'v');
+    std::string document = "<!DOCTYPE r [<!ENTITY big \"" + megabyte + "\"><!ATTLIST Item k CDATA \"d\">]>\n";
+    // Fills the document up to one byte before the `mebibytes`th megabyte's end.
+    const auto fillTo = [&](std::size_t mebibytes) { document.append((mebibytes << 20) - 1 - document.size(), 'v'); };
+    document += "<r><g a=\"" + megabyte + "\" b='x'><Item n=\"1\">&big;</Item><!-- <Item n=\"c\"> ";
+    fillTo(3);
+    document += "--><Item n=\"2\"><![CDATA[<Item n=\"d\"/>";
+    fillTo(4);
+    document += "]]></Item><?pi ";
+    fillTo(5);
+    document += "?><h " + std::string(3000, ' ') + "><Item n=\"3\" k=\"" + megabyte + "\"/>";
+    for (int i = 4; i <= 40; ++i)
+        document += "<Item n=\"" + std::to_string(i) + "\">" + std::string(700, 't') + "</Item>";
+    document += "</h></g></r>\n";
+    test::TempDir folder;
+    const Query query = QueryOver(folder.write("doc.xml", document), "//Item",
+                                  {{"n", "@n"},
+                                   {"k", "string-length(@k)"},
+                                   {"text", "string-length(.)"},
+                                   {"up", "concat(name(..), string-length(ancestor::g/@a), ancestor::g/@b)"}});
+    ExpectSplitReadAsOnOneThread(query, {1, 300000});
+}
+
+// A source that shrinks while its parts are read (a log rotated, a file rewritten) ends the read of
+// its parts and is read again on one thread, which tells what is wrong with it: never a crash.
+TEST(SplitSourceTest, SourceCutShortWhileReadInPartsIsToldAsOnOneThread) {
+    test::TempDir folder;
+    const std::string document = ManyRows(60000);
+    const auto path = folder.write("doc.xml", document);
+    const Query query = QueryOver(path, "//Item", kItemColumns);
+    RunOptions options(2, RunOptions::Streaming::Always);
+    options.partBytes = 1000;
+    std::atomic<bool> truncated{false};
+    options.faultHook = [&](RunStage stage, std::size_t part) {
+        if (stage == RunStage::PartStart && part == 1 && !truncated.exchange(true))
+            std::filesystem::resize_file(path, document.size() / 2);
+    };
+    const std::string text = test::OutcomeText(query, options);
+    EXPECT_TRUE(truncated.load());
+    EXPECT_TRUE(test::SameBytes(text, ReadOnOneThread(query)));
+}
+
 // A part that fails for any reason leaves the source to the one-thread read, its progress counted once.
 TEST(SplitSourceTest, FailedPartLeavesTheSourceToOneThread) {
     test::TempDir folder;
