@@ -21,6 +21,8 @@ namespace {
 // Below this size a source is read on one thread: the scan and the readers' set-up would cost more
 // than they gain.
 constexpr std::uint64_t kSplitFrom = std::uint64_t{16} << 20;
+// What compressed XML is commonly smaller than its content by, to weigh a compressed source.
+constexpr std::uint64_t kCompression = 8;
 // Parts this big keep every thread busy to the end, each holding few rows ahead of the merge.
 constexpr std::uint64_t kPartBytes = std::uint64_t{4} << 20;
 
@@ -118,6 +120,7 @@ private:
                 const double scanStart = ThreadSeconds();
                 auto part = splitter_.next();
                 times_.scan += ThreadSeconds() - scanStart;
+                countScannedBytes();
                 lock.lock();
                 if (!part) {
                     scanEnded_ = true;
@@ -152,6 +155,17 @@ private:
             }
         }
         return false;
+    }
+
+    // Parts that hold their bytes read none from the file: the scan's reading is the progress.
+    void countScannedBytes() {
+        if (!splitter_.holdsParts())
+            return;
+        const std::uint64_t read = splitter_.fileBytesRead();
+        fileBytesRead_.fetch_add(read - scannedBytesCounted_, std::memory_order_relaxed);
+        if (plan_.control != nullptr)
+            plan_.control->bytesRead.fetch_add(read - scannedBytesCounted_, std::memory_order_relaxed);
+        scannedBytesCounted_ = read;
     }
 
     void work() {
@@ -237,6 +251,7 @@ private:
     bool stop_ = false;
     bool handedAny_ = false;
     std::atomic<std::uint64_t> fileBytesRead_{0};
+    std::uint64_t scannedBytesCounted_ = 0;
     std::atomic<std::size_t> rowsTaken_{0};
     PartTimes times_;
 };
@@ -251,12 +266,17 @@ std::optional<xml::SourceSplitter> SplitsSafely(const RunPlan& plan, const std::
         return std::nullopt;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || (plan.options.partBytes == 0 && size < kSplitFrom))
+    const bool anySize = plan.options.partBytes != 0;
+    if (error || (!anySize && size < kSplitFrom / kCompression))
         return std::nullopt;
     const auto rows = xml::RowPathSteps::Parse(plan.stream->rows.expression());
     if (!rows)
         return std::nullopt;
-    return xml::SourceSplitter::Open(path, *rows, plan.options.partBytes != 0 ? plan.options.partBytes : kPartBytes);
+    auto splitter =
+        xml::SourceSplitter::Open(path, *rows, anySize ? plan.options.partBytes : kPartBytes, plan.threadsPerSource);
+    if (!splitter || (!anySize && !splitter->holdsParts() && size < kSplitFrom))
+        return std::nullopt;
+    return splitter;
 }
 
 std::optional<SourceOutcome> StreamSplit(const RunPlan& plan, const std::string& path, std::size_t index,

@@ -13,9 +13,10 @@ namespace quintarel {
 
 // The splitter of a source that may be read in parts, or nothing when it is to be read on one
 // thread: every rule in one place. The query streams (so nothing looks outside the row and its
-// ancestors' tags) without a position, the row path is plain, the run has threads to spare for it, the source is XML
-// read by its declaration, not documents back to back, big enough to gain, and its bytes pass the splitter's rules
-// (uncompressed, ASCII-compatible, no DTD outside it).
+// ancestors' tags) without a position, the row path is plain, the run has threads to spare for it,
+// the source is XML read by its declaration, not documents back to back, big enough to gain (a
+// compressed one weighed by what it commonly holds), and its content passes the splitter's rules
+// (ASCII-compatible, no DTD outside it).
 std::optional<xml::SourceSplitter> SplitsSafely(const RunPlan& plan, const std::string& path);
 
 // Reads the parts on the plan's threads per source and hands their rows on through `handed` in

@@ -8,9 +8,9 @@
 namespace quintarel::xml::detail {
 
 PartInput::PartInput(int descriptor, std::string_view prologue, const SourcePart& part, ReadControl control)
-    : descriptor_(descriptor), before_{part.begin == 0 ? std::string_view() : prologue, part.openTags},
-      fileAt_(part.begin), fileEnd_(part.end), after_(part.closeTags), control_(std::move(control)),
-      attributes_(control_.options.maxAttributesPerElement()) {}
+    : descriptor_(descriptor), before_{part.begin == 0 ? std::string_view() : prologue, part.openTags, part.content},
+      fileAt_(part.content.empty() ? part.begin : part.end), fileEnd_(part.end), after_(part.closeTags),
+      control_(std::move(control)), attributes_(control_.options.maxAttributesPerElement()) {}
 
 std::optional<ParseFailure> PartInput::damage() const {
     if (readError_)
@@ -32,10 +32,9 @@ int PartInput::read(char* buffer, std::size_t length) {
         return count;
     };
     std::size_t count = 0;
-    if (!before_[0].empty()) {
-        count = serve(before_[0]);
-    } else if (!before_[1].empty()) {
-        count = serve(before_[1]);
+    const auto held = std::find_if(before_.begin(), before_.end(), [](std::string_view text) { return !text.empty(); });
+    if (held != before_.end()) {
+        count = serve(*held);
     } else if (fileAt_ < fileEnd_) {
         ssize_t got = 0;
         do

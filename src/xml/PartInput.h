@@ -1,7 +1,7 @@
 #pragma once
 
 // Internal to the XML layer: one part of a cut source served to a reader as a document of its own,
-// its bytes read from the file straight into the reader's buffer.
+// its bytes read from the file straight into the reader's buffer (or held, for compressed content).
 
 #include "xml/AttributeCounter.h"
 #include "xml/ReadControl.h"
@@ -14,7 +14,7 @@
 namespace quintarel::xml::detail {
 
 // The prologue and the open start tags, the part's bytes, then the end tags; every byte served is
-// counted for attributes as the whole source's would be.
+// counted for attributes as the whole source's would be. Only bytes read from the file count as read.
 class PartInput {
 public:
     // `descriptor` stays its owner's; `prologue` and `part` must outlive the input.
@@ -32,7 +32,7 @@ private:
     int read(char* buffer, std::size_t length);
 
     int descriptor_;
-    std::array<std::string_view, 2> before_;
+    std::array<std::string_view, 3> before_; // the prologue, the open start tags, the held bytes
     std::uint64_t fileAt_;
     std::uint64_t fileEnd_;
     std::string_view after_;

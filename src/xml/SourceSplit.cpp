@@ -3,8 +3,11 @@
 #include "common/DecompressingReader.h"
 #include "common/Text.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -13,39 +16,33 @@ namespace quintarel::xml {
 namespace {
 
 // The source's content, read in order a piece at a time: a file that shrinks while it is read only
-// ends early, where a mapping of it would fault.
+// ends early, where a mapping of it would fault. Compressed content is decompressed.
 class ContentReader {
 public:
-    static std::optional<ContentReader> Open(const std::filesystem::path& path) {
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            return std::nullopt;
-        ContentReader reader(descriptor);
+    static std::optional<ContentReader> Open(const std::filesystem::path& path, unsigned threads) {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), std::fclose);
         struct stat status {};
-        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+        if (!file || ::fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
             return std::nullopt;
-        return reader;
-    }
-    ContentReader(ContentReader&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-    ContentReader& operator=(ContentReader&&) = delete;
-    ~ContentReader() {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
+        char first[8];
+        const ssize_t count = ::pread(fileno(file.get()), first, sizeof first, 0);
+        const bool compressed = count > 0 && DecompressingReader::IsCompressed(first, static_cast<std::size_t>(count));
+        return ContentReader(std::move(file), threads, compressed);
     }
 
-    // Up to `length` bytes: the count, 0 at the end, -1 on an error.
-    long read(char* buffer, std::size_t length) {
-        ssize_t count = 0;
-        do
-            count = ::read(descriptor_, buffer, length);
-        while (count < 0 && errno == EINTR);
-        return static_cast<long>(count);
-    }
+    // Up to `length` bytes: the count, 0 at the end, -1 on an error or damaged data.
+    long read(char* buffer, std::size_t length) { return content_->read(buffer, length); }
+    bool compressed() const { return compressed_; }
+    std::uint64_t fileBytesRead() const { return content_->fileBytesRead(); }
 
 private:
-    explicit ContentReader(int descriptor) : descriptor_(descriptor) {}
+    ContentReader(std::unique_ptr<std::FILE, int (*)(std::FILE*)> file, unsigned threads, bool compressed)
+        : file_(std::move(file)), content_(std::make_unique<DecompressingReader>(file_.get(), threads)),
+          compressed_(compressed) {}
 
-    int descriptor_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    std::unique_ptr<DecompressingReader> content_;
+    bool compressed_;
 };
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -90,6 +87,9 @@ struct SourceSplitter::Scan {
 
     // The content is read this much at a time, and let go of behind the scan as much at a time.
     static constexpr std::size_t kStep = std::size_t{1} << 20;
+    // Compressed content of a part that finds no cut for this long is not held further: the source
+    // is read on one thread.
+    static constexpr std::size_t kMostHeld = std::size_t{64} << 20;
 
     Scan(ContentReader content, const RowPathSteps& rowPath, std::uint64_t bytesPerPart)
         : reader(std::move(content)), rows(rowPath), partBytes(bytesPerPart) {}
@@ -298,15 +298,25 @@ struct SourceSplitter::Scan {
     }
 
     // Lets go of the content behind the scan, a step at a time: the parts' readers read their bytes
-    // from the file again. The open elements' start tags are kept.
-    void letGoBehind() {
-        if (at - base < kStep)
-            return;
+    // from the file again, unless it is compressed (then the part under way keeps its bytes). The open
+    // elements' start tags are kept. False when a part would hold too much.
+    bool letGoBehind() {
+        const std::size_t keepFrom = reader.compressed() ? partBegin : at;
+        if (at - partBegin > kMostHeld && reader.compressed())
+            return false;
+        if (keepFrom - base < kStep)
+            return true;
         for (OpenElement& element : open)
-            if (element.kept.empty())
+            if (element.kept.empty() && element.tag < keepFrom)
                 element.kept = bytes(element.tag, element.tagEnd);
-        window.erase(0, at - base);
-        base = at;
+        window.erase(0, keepFrom - base);
+        base = keepFrom;
+        return true;
+    }
+
+    // The bytes of the part [partBegin, end) if the parts hold theirs.
+    std::string partContent(std::size_t end) const {
+        return reader.compressed() ? std::string(bytes(partBegin, end)) : std::string();
     }
 
     bool fail() {
@@ -345,7 +355,10 @@ struct SourceSplitter::Scan {
 
     std::optional<SourcePart> next() {
         while (!ended && !doubtful) {
-            letGoBehind();
+            if (!letGoBehind()) {
+                doubtful = true;
+                break;
+            }
             const std::size_t tag = find(at, '<');
             if (tag == kNone)
                 return finish();
@@ -356,7 +369,7 @@ struct SourceSplitter::Scan {
             const char kind = byteAt(tag + 1);
             if (kind != '/' && kind != '!' && kind != '?' && !open.empty() && tag - partBegin >= partBytes &&
                 splitsAt(bytes(tag + 1, nameEnd(tag + 1)))) {
-                SourcePart part{partBegin, tag, std::exchange(partOpenTags, openTags()), closeTags()};
+                SourcePart part{partBegin, tag, std::exchange(partOpenTags, openTags()), closeTags(), partContent(tag)};
                 partBegin = tag;
                 at = tag;
                 return part;
@@ -373,20 +386,18 @@ struct SourceSplitter::Scan {
             doubtful = true;
             return std::nullopt;
         }
-        return SourcePart{partBegin, windowEnd(), std::move(partOpenTags), {}};
+        return SourcePart{partBegin, windowEnd(), std::move(partOpenTags), {}, partContent(windowEnd())};
     }
 };
 
 std::optional<SourceSplitter> SourceSplitter::Open(const std::filesystem::path& path, const RowPathSteps& rows,
-                                                   std::uint64_t partBytes) {
-    auto reader = ContentReader::Open(path);
+                                                   std::uint64_t partBytes, unsigned threads) {
+    auto reader = ContentReader::Open(path, threads);
     if (!reader)
         return std::nullopt;
     auto scan = std::unique_ptr<Scan>(new Scan(std::move(*reader), rows, partBytes));
     scan->more();
     const std::string_view text = scan->window;
-    if (DecompressingReader::IsCompressed(text.data(), text.size()))
-        return std::nullopt;
     if (!StartsAsciiCompatible(text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text))
         return std::nullopt;
     if (text.starts_with(kUtf8Bom))
@@ -411,6 +422,14 @@ bool SourceSplitter::doubtful() const {
 
 const std::string& SourceSplitter::prologue() const {
     return scan_->prologue;
+}
+
+bool SourceSplitter::holdsParts() const {
+    return scan_->reader.compressed();
+}
+
+std::uint64_t SourceSplitter::fileBytesRead() const {
+    return scan_->reader.fileBytesRead();
 }
 
 } // namespace quintarel::xml

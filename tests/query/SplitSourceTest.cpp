@@ -1,4 +1,5 @@
 #include "SameBytes.h"
+#include "TestCompression.h"
 #include "TestFiles.h"
 #include "query/QueryRun.h"
 #include "query/RunHelpers.h"
@@ -292,6 +293,41 @@ TEST(SplitSourceTest, SourceCutShortWhileReadInPartsIsToldAsOnOneThread) {
     const std::string text = test::OutcomeText(query, options);
     EXPECT_TRUE(truncated.load());
     EXPECT_TRUE(test::SameBytes(text, ReadOnOneThread(query)));
+}
+
+// Compressed content is decompressed as it is scanned and held in the parts: the rows are the
+// one-thread read's, the progress adds up to the file's own bytes, and damaged data is told as on
+// one thread.
+TEST(SplitSourceTest, CompressedSourcesAreCutAsOnOneThread) {
+    const std::string document = ManyRows(20000);
+    std::string bzip2Streams;
+    for (std::size_t at = 0; at < document.size(); at += 50000)
+        bzip2Streams += test::Bzip2ed(std::string_view(document).substr(at, 50000));
+    const std::string gzip = test::Gzipped(document);
+    const std::pair<const char*, std::string> files[] = {
+        {"gzip", gzip},
+        {"xz", test::Xzed(document)},
+        {"zstd", test::Zstded(document)},
+        {"bzip2 in streams", bzip2Streams},
+    };
+    test::TempDir folder;
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const Query query = QueryOver(folder.write("doc.xml.z", bytes), "//Item", kItemColumns);
+        ExpectSplitReadAsOnOneThread(query, {1000, 300000});
+        RunControl control;
+        RunOptions options(2, RunOptions::Streaming::Always);
+        options.partBytes = 1000;
+        ResultTable table;
+        (void)RunQuery(query, table, &control, options);
+        EXPECT_EQ(table.rowCount(), 20000u);
+        EXPECT_EQ(control.bytesRead.load(), bytes.size());
+    }
+    const Query damaged =
+        QueryOver(folder.write("cut.xml.gz", gzip.substr(0, gzip.size() * 2 / 3)), "//Item", kItemColumns);
+    const Read parts = ReadSplit(damaged, 1000);
+    EXPECT_TRUE(parts.givenUp);
+    EXPECT_TRUE(test::SameBytes(parts.text, ReadOnOneThread(damaged)));
 }
 
 // A part that fails for any reason leaves the source to the one-thread read, its progress counted once.
