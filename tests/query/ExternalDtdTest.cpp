@@ -1,7 +1,7 @@
 #include "query/QueryRun.h"
 #include "query/RunHelpers.h"
-#include "xml/XmlScan.h"
 #include "sources/CollectNames.h"
+#include "xml/XmlScan.h"
 
 #include "TestFiles.h"
 
