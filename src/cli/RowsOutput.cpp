@@ -16,6 +16,10 @@ RowsOutput::RowsOutput(std::ostream& out, TableFormat format, WriteOptions layou
 }
 
 void RowsOutput::takeRows(ResultTable&& rows) {
+    // Room for all the rows that wait in memory, taken once: grown by doubling, every new size
+    // would be copied into and written over fresh pages, each one a page fault.
+    if (pending_.capacity() < pendingInMemory_)
+        pending_.reserve(pendingInMemory_ + pendingInMemory_ / 4);
     StringSink sink(pending_);
     std::ostream pending(&sink);
     WriteTable(rows, format_, layout_, pending, TablePiece{written_ + pendingRows_, false, false});
