@@ -103,6 +103,8 @@ struct SourceSplitter::Scan {
     std::string prologue;
     std::size_t at = 0;
     std::vector<OpenElement> open;
+    // splitsAt()'s, kept: it is asked at every start tag once a part is big enough, until one cuts.
+    std::vector<std::string_view> names;
     std::size_t partBegin = 0;
     std::string partOpenTags;
     bool rootClosed = false;
@@ -286,8 +288,8 @@ struct SourceSplitter::Scan {
     }
 
     // Whether a part may start at the start tag of `child`, a child of the open elements.
-    bool splitsAt(std::string_view child) const {
-        std::vector<std::string_view> names;
+    bool splitsAt(std::string_view child) {
+        names.clear();
         for (const OpenElement& element : open) {
             names.push_back(name(element));
             if (rows.mayBeRow(names.back()))
