@@ -317,7 +317,10 @@ long DecompressingReader::read(char* buffer, std::size_t length) {
     if (parallel_)
         return readInParallel(buffer, length);
     if (!decoder_) {
-        // The bytes as they are: first what the sniffing read, then straight from the file.
+        // The bytes as they are, a block at a time: parsers ask for a few kilobytes, and each read of
+        // the file is a system call. A larger request goes straight to the file.
+        if (inputAt_ == inputEnd_ && length < input_.size() && !refill())
+            return std::ferror(file_) ? -1 : 0;
         if (inputAt_ < inputEnd_) {
             const std::size_t count = std::min(length, inputEnd_ - inputAt_);
             std::memcpy(buffer, input_.data() + inputAt_, count);

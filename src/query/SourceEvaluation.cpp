@@ -143,7 +143,7 @@ private:
     bool takeInTurn(xml::XPathEvaluator& evaluator, xml::Node row) {
         switch (TakeStreamedRow(plan_, evaluator, row, outcome_.rows, outcome_.error)) {
         case StreamedRow::Taken:
-            return handOnFullPiece();
+            return write({});
         case StreamedRow::FilteredOut:
             return true;
         case StreamedRow::Cancelled:

@@ -206,7 +206,6 @@ private:
                         return true;
                     if (took != StreamedRow::Taken)
                         return taken = false;
-                    rowsTaken_.fetch_add(1, std::memory_order_relaxed);
                     if (PieceIsFull(rows))
                         queue(*job.rows, std::exchange(rows, plan_.emptyTable()));
                     return true;
@@ -224,6 +223,10 @@ private:
     }
 
     void queue(PartRows& part, ResultTable&& piece) {
+        const std::size_t count = piece.rowCount();
+        rowsTaken_.fetch_add(count, std::memory_order_relaxed);
+        if (plan_.control != nullptr)
+            plan_.control->rows.fetch_add(count, std::memory_order_relaxed);
         std::lock_guard lock(mutex_);
         part.pieces.push_back(std::move(piece));
         changed_.notify_all();
@@ -272,8 +275,8 @@ std::optional<xml::SourceSplitter> SplitsSafely(const RunPlan& plan, const std::
     const auto rows = xml::RowPathSteps::Parse(plan.stream->rows.expression());
     if (!rows)
         return std::nullopt;
-    auto splitter =
-        xml::SourceSplitter::Open(path, *rows, anySize ? plan.options.partBytes : kPartBytes, plan.threadsPerSource);
+    auto splitter = xml::SourceSplitter::Open(path, *rows, anySize ? plan.options.partBytes : kPartBytes,
+                                              plan.options.read.maxAttributesPerElement(), plan.threadsPerSource);
     if (!splitter || (!anySize && !splitter->holdsParts() && size < kSplitFrom))
         return std::nullopt;
     return splitter;

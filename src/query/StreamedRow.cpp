@@ -21,8 +21,6 @@ StreamedRow TakeStreamedRow(const RunPlan& plan, xml::XPathEvaluator& evaluator,
         error = std::move(appended).error();
         return StreamedRow::ColumnFailed;
     }
-    if (plan.control != nullptr)
-        plan.control->rows.fetch_add(1, std::memory_order_relaxed);
     return StreamedRow::Taken;
 }
 

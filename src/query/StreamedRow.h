@@ -18,8 +18,9 @@ enum class StreamedRow {
     ColumnFailed, // a column failed: the error is set
 };
 
-// Judges the row by the plan's filter and appends its cells to `rows`, counting it in the run's
-// progress; a column's error goes to `error`.
+// Judges the row by the plan's filter and appends its cells to `rows`; a column's error goes to
+// `error`. The row is not counted in the run's progress: threads that share a source count theirs
+// a piece at a time, as a counter written by several cores at every row costs more than the row.
 StreamedRow TakeStreamedRow(const RunPlan& plan, xml::XPathEvaluator& evaluator, xml::Node row, ResultTable& rows,
                             std::optional<RunError>& error);
 

@@ -2,6 +2,7 @@
 
 #include "common/DecompressingReader.h"
 #include "common/Text.h"
+#include "xml/AttributeCounter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -91,12 +92,13 @@ struct SourceSplitter::Scan {
     // is read on one thread.
     static constexpr std::size_t kMostHeld = std::size_t{64} << 20;
 
-    Scan(ContentReader content, const RowPathSteps& rowPath, std::uint64_t bytesPerPart)
-        : reader(std::move(content)), rows(rowPath), partBytes(bytesPerPart) {}
+    Scan(ContentReader content, const RowPathSteps& rowPath, std::uint64_t bytesPerPart, std::size_t attributes)
+        : reader(std::move(content)), rows(rowPath), partBytes(bytesPerPart), mostAttributes(attributes) {}
 
     ContentReader reader;
     RowPathSteps rows;
     std::uint64_t partBytes;
+    std::size_t mostAttributes;
     std::string window; // the content from `base` that was read and is still needed
     std::size_t base = 0;
     bool contentEnded = false;
@@ -174,27 +176,49 @@ struct SourceSplitter::Scan {
         }
     }
 
-    // The '>' that ends the markup at `from`, passing over quoted values, or kNone.
-    std::size_t markupEnd(std::size_t from) {
-        for (std::size_t next = from; has(next); ++next) {
+    // The next byte at or after `from` for which `stops` holds, or the content's end.
+    template <typename Stops> std::size_t findIf(std::size_t from, Stops stops) {
+        while (has(from)) {
+            // Tags are short and dense: looked at in the window directly, read on only at its end.
+            const char* const begin = window.data() + (from - base);
+            const char* const end = window.data() + window.size();
+            const char* found = std::find_if(begin, end, stops);
+            from += static_cast<std::size_t>(found - begin);
+            if (found != end)
+                return from;
+        }
+        return from;
+    }
+
+    // The '>' that ends the markup at `from`, passing over quoted values, or kNone; `equals` counts the
+    // '=' outside them: the attributes of a start tag.
+    std::size_t markupEnd(std::size_t from, std::size_t& equals) {
+        for (std::size_t next = from;;) {
+            next = findIf(next, [](char c) { return c == '>' || c == '=' || c == '"' || c == '\''; });
+            if (!has(next))
+                return kNone;
             const char c = byteAt(next);
             if (c == '>')
                 return next;
-            if (c == '"' || c == '\'') {
+            if (c == '=') {
+                ++equals;
+            } else {
                 // Values may be long: jumped over at once.
                 next = find(next + 1, c);
                 if (next == kNone)
                     return kNone;
             }
+            ++next;
         }
-        return kNone;
+    }
+
+    std::size_t markupEnd(std::size_t from) {
+        std::size_t equals = 0;
+        return markupEnd(from, equals);
     }
 
     std::size_t nameEnd(std::size_t from) {
-        std::size_t i = from;
-        while (has(i) && !IsXmlBlank(byteAt(i)) && byteAt(i) != '/' && byteAt(i) != '>')
-            ++i;
-        return i;
+        return findIf(from, [](char c) { return IsXmlBlank(c) || c == '/' || c == '>'; });
     }
 
     // The first byte at or after `from` that is not blank, or kNone.
@@ -339,14 +363,17 @@ struct SourceSplitter::Scan {
             at = close + 1;
         } else if (kind == '?') {
             at = past(tag, "?>");
-        } else if (startsWith(tag, "<!--")) {
+        } else if (kind == '!' && startsWith(tag, "<!--")) {
             at = past(tag, "-->");
-        } else if (!open.empty() && startsWith(tag, "<![CDATA[")) {
+        } else if (kind == '!' && !open.empty() && startsWith(tag, "<![CDATA[")) {
             at = past(tag, "]]>");
         } else {
             const std::size_t end = nameEnd(tag + 1);
-            const std::size_t close = markupEnd(end);
-            if (kind == '!' || rootClosed || end == tag + 1 || close == kNone)
+            std::size_t attributes = 0;
+            const std::size_t close = markupEnd(end, attributes);
+            // Too many attributes are refused on one thread, before the parser would spend the square
+            // of their number: the parts' readers count none.
+            if (kind == '!' || rootClosed || end == tag + 1 || close == kNone || attributes > mostAttributes)
                 return fail();
             if (byteAt(close - 1) != '/')
                 open.push_back({tag, close + 1, end - tag - 1, {}});
@@ -393,18 +420,21 @@ struct SourceSplitter::Scan {
 };
 
 std::optional<SourceSplitter> SourceSplitter::Open(const std::filesystem::path& path, const RowPathSteps& rows,
-                                                   std::uint64_t partBytes, unsigned threads) {
+                                                   std::uint64_t partBytes, std::size_t mostAttributes,
+                                                   unsigned threads) {
     auto reader = ContentReader::Open(path, threads);
     if (!reader)
         return std::nullopt;
-    auto scan = std::unique_ptr<Scan>(new Scan(std::move(*reader), rows, partBytes));
+    auto scan = std::unique_ptr<Scan>(new Scan(std::move(*reader), rows, partBytes, mostAttributes));
     scan->more();
     const std::string_view text = scan->window;
     if (!StartsAsciiCompatible(text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text))
         return std::nullopt;
     if (text.starts_with(kUtf8Bom))
         scan->at = kUtf8Bom.size();
-    if (!scan->readPrologue())
+    // Entity values in the internal subset may hold start tags, which the parts would parse too.
+    detail::AttributeCounter prologueAttributes(mostAttributes);
+    if (!scan->readPrologue() || !prologueAttributes.feed(scan->prologue.data(), scan->prologue.size()))
         return std::nullopt;
     return SourceSplitter(std::move(scan));
 }

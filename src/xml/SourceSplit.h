@@ -32,9 +32,12 @@ class SourceSplitter {
 public:
     // Nothing when the source is not one that may be cut: in an encoding that is not ASCII-compatible,
     // with a DTD outside itself or parameter entities, or not read up to its root. Compressed content
-    // is decompressed as it is scanned (on `threads` where it can be) and held in the parts.
+    // is decompressed as it is scanned (on `threads` where it can be) and held in the parts. An
+    // element with more than `mostAttributes` attributes (the prologue's entity values included)
+    // makes the source doubtful: the parts' readers then need not count them.
     static std::optional<SourceSplitter> Open(const std::filesystem::path& path, const RowPathSteps& rows,
-                                              std::uint64_t partBytes, unsigned threads = 1);
+                                              std::uint64_t partBytes, std::size_t mostAttributes,
+                                              unsigned threads = 1);
     SourceSplitter(SourceSplitter&&) noexcept;
     SourceSplitter& operator=(SourceSplitter&&) noexcept;
     ~SourceSplitter();
@@ -42,7 +45,8 @@ public:
     // The next part, in document order; nothing at the end of the source or once doubtful().
     std::optional<SourcePart> next();
     // Whether the bytes showed a structure the scan cannot vouch for (unbalanced or unclosed
-    // markup, a second root, a declaration inside the root): the source is then read whole.
+    // markup, a second root, a declaration inside the root, too many attributes): the source is
+    // then read whole.
     bool doubtful() const;
     // The bytes before the root's start tag: the XML declaration, the DOCTYPE with its internal subset.
     const std::string& prologue() const;

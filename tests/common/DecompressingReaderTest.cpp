@@ -63,7 +63,8 @@ std::string Bzip2Streams(std::string_view content, std::size_t pieceBytes) {
 constexpr ParallelBzip2::Sizes kSmallJobs{2000, 8000, 64 << 10};
 
 TEST(DecompressingReaderTest, ReadsContentWhateverItsCompression) {
-    const std::string xml = "<a>" + std::string(5000, 'x') + "\xc3\xa9</a>";
+    // Bigger than the reader reads of the file at a time.
+    const std::string xml = "<a>" + std::string(200000, 'x') + "\xc3\xa9</a>";
     const std::string gzip = test::Gzipped(xml);
     const std::pair<const char*, std::string> cases[] = {
         {"plain", xml},

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "query/QueryRun.h"
 #include "query/RunHelpers.h"
+#include "xml/ReadControl.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,14 @@ std::string ManyRows(int count) {
 
 const std::vector<QueryColumn> kItemColumns = {{"n", "@n"}, {"text", "."}};
 
+// One attribute more than an element may have, as they stand in a start tag.
+std::string TooManyAttributes() {
+    std::string attributes;
+    for (std::size_t i = 0; i <= xml::kMaxAttributesPerElement; ++i)
+        attributes += " a" + std::to_string(i) + "=''";
+    return attributes;
+}
+
 // Each document is cut before every row it may be cut at and read part by part; its rows, skips
 // and errors are the one-thread read's, byte for byte, and it is read in parts exactly where it may.
 TEST(SplitSourceTest, SplitReadGivesTheOneThreadReadAtEveryBoundary) {
@@ -174,6 +183,12 @@ TEST(SplitSourceTest, SplitReadGivesTheOneThreadReadAtEveryBoundary) {
         {"cut short", "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\"", "//Item", kItemColumns, Cut::GivenUp},
         {"duplicate attribute in a late part", "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\" n=\"4\"/></r>", "//Item",
          kItemColumns, Cut::GivenUp},
+        {"too many attributes in a late part",
+         "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\"" + TooManyAttributes() + "/><Item n=\"4\"/></r>", "//Item",
+         kItemColumns, Cut::GivenUp},
+        {"too many attributes in an entity's value",
+         "<!DOCTYPE r [<!ENTITY e \"<x" + TooManyAttributes() + "/>\">]><r><Item n=\"1\">&e;</Item><Item/></r>",
+         "//Item", kItemColumns, Cut::No},
         {"undeclared entity in a late part", "<r><Item n=\"1\"/><Item n=\"2\"/><Item n=\"3\">&nope;</Item></r>",
          "//Item", kItemColumns, Cut::GivenUp},
         {"second root", "<r><Item n=\"1\"/><Item n=\"2\"/></r><r><Item n=\"3\"/></r>", "//Item", kItemColumns,
@@ -381,6 +396,7 @@ TEST(SplitSourceTest, SplitReadReportsProgressAndStopsOnCancel) {
             EXPECT_LT(parts.load(), 20u) << "the parts after the cancel did not stop";
         } else {
             EXPECT_EQ(control.bytesRead.load(), document.size());
+            EXPECT_EQ(control.rows.load(), 2000u);
         }
     }
 }
