@@ -3,16 +3,19 @@
 #include "xml/ExternalDtd.h"
 #include "xml/ParserSetup.h"
 #include "xml/PartInput.h"
+#include "xml/RowCallbacks.h"
 #include "xml/SourceInput.h"
 #include "xml/WhiteSpaceRule.h"
 #include "xpath/XPathTokens.h"
 
+#include <libxml/parserInternals.h>
 #include <libxml/pattern.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <unistd.h>
 #include <utility>
@@ -116,6 +119,85 @@ struct DescriptorCloser {
     void operator()(const int* descriptor) const { ::close(*descriptor); }
 };
 
+struct ParserContextDeleter {
+    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+
+// One reading of a source's rows: what it reads, through which callback, and for whom.
+struct RowRead {
+    const std::filesystem::path& path;
+    const std::string& sourceName;
+    const RowPattern& pattern;
+    const RowVisitor& row;
+    const ReadControl& control;
+    xmlInputReadCallback read;
+    void* input;
+    bool utf8; // UTF-8 whatever the document declares
+};
+
+// The reading's outcome: 1 when the visitor stopped, 0 at the end, negative on a failure.
+int ReadWithReader(const RowRead& read) {
+    RowWalk walk;
+    const std::unique_ptr<xmlTextReader, detail::ReaderDeleter> reader(
+        xmlReaderForIO(read.read, detail::KeepSourceOpen, read.input, read.path.c_str(), read.utf8 ? "UTF-8" : nullptr,
+                       detail::kParseOptions | (read.utf8 ? XML_PARSE_IGNORE_ENC : 0)));
+    if (!reader)
+        return -1;
+    return walk.run(reader.get(), read.sourceName, read.pattern, read.row, read.control);
+}
+
+// The input as the parser reads it: it ends at the first fatal error. The parser would read on to
+// the end of the source without building anything more, where the reader stops.
+struct InputToFirstError {
+    xmlInputReadCallback read;
+    void* input;
+    xmlParserCtxtPtr context = nullptr;
+
+    static int Read(void* self, char* buffer, int length) {
+        auto* input = static_cast<InputToFirstError*>(self);
+        if (input->context != nullptr && !input->context->wellFormed)
+            return 0;
+        return input->read(input->input, buffer, length);
+    }
+};
+
+// As ReadWithReader, through the parser's callbacks, which build only the rows: faster, and what it
+// cannot read (an entity that may hold markup) it leaves to a reader from the input's start again,
+// once `restart` has set the input back there (false when it cannot).
+int ReadRows(const RowRead& read, const std::function<bool()>& restart) {
+    detail::RowCallbacks rows(read.sourceName, read.pattern, read.row, read.control);
+    InputToFirstError input{read.read, read.input};
+    const std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlCreateIOParserCtxt(
+        nullptr, nullptr, InputToFirstError::Read, detail::KeepSourceOpen, &input, XML_CHAR_ENCODING_NONE));
+    if (!context)
+        return -1;
+    input.context = context.get();
+    xmlCtxtUseOptions(context.get(), detail::kParseOptions | (read.utf8 ? XML_PARSE_IGNORE_ENC : 0));
+    if (xmlCharEncodingHandlerPtr utf8 = read.utf8 ? xmlFindCharEncodingHandler("UTF-8") : nullptr)
+        xmlSwitchToEncoding(context.get(), utf8);
+    // Where a DOCTYPE's DTD is looked for.
+    if (context->input != nullptr && context->input->filename == nullptr)
+        context->input->filename =
+            reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(read.path.c_str())));
+    switch (rows.run(context.get())) {
+    case detail::RowCallbacks::Outcome::Ended:
+        return 0;
+    case detail::RowCallbacks::Outcome::Stopped:
+        return 1;
+    case detail::RowCallbacks::Outcome::Failed:
+        return -1;
+    case detail::RowCallbacks::Outcome::NeedsReader:
+        break;
+    }
+    return restart() ? ReadWithReader(read) : -1;
+}
+
+// Takes back from the run's progress the bytes a reading counted before it started again.
+void Uncount(const ReadControl& control, std::uint64_t bytes) {
+    if (control.bytesRead != nullptr)
+        control.bytesRead->fetch_sub(bytes, std::memory_order_relaxed);
+}
+
 } // namespace
 
 ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sourceName, Decoding decoding,
@@ -123,18 +205,25 @@ ParseStatus StreamRows(const std::filesystem::path& path, const std::string& sou
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
     detail::ExternalDtdScope externalDtd(control.options.externalDtd);
-    RowWalk walk;
-    auto opened = detail::OpenReader(path, decoding, control);
+    auto opened = detail::OpenSource(path);
     if (!opened)
         return std::move(opened).error();
-    const auto& source = *opened;
-    const int status = walk.run(source->reader.get(), sourceName, pattern, row, control);
+    const detail::SourceFile file = std::move(opened).value();
+    detail::SourceInput input{file.get(), control};
+    const int status = ReadRows(
+        {path, sourceName, pattern, row, control, detail::ReadFromSource, &input, decoding == Decoding::Utf8}, [&] {
+            Uncount(control, input.content.fileBytesRead());
+            if (std::fseek(file.get(), 0, SEEK_SET) != 0)
+                return false;
+            input = detail::SourceInput{file.get(), control};
+            return true;
+        });
     if (status == 1)
         return {};
-    if (auto damage = source->input.damage())
+    if (auto damage = input.damage())
         return std::move(*damage);
     if (status < 0) {
-        if (std::ferror(source->file.get()))
+        if (std::ferror(file.get()))
             return ParseFailure{ParseFailure::Kind::Unreadable, "read error", 0, 0};
         if (control.stop.stop_requested())
             return detail::FailureFrom(capture, nullptr);
@@ -157,17 +246,16 @@ ParseStatus StreamPartRows(const std::filesystem::path& path, const std::string&
     detail::EnsureLibraryReady();
     detail::ErrorCapture capture;
     detail::ExternalDtdScope externalDtd(control.options.externalDtd);
-    RowWalk walk;
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return ParseFailure{ParseFailure::Kind::Unreadable, std::strerror(errno), 0, 0};
     const std::unique_ptr<const int, DescriptorCloser> closeDescriptor(&descriptor);
     detail::PartInput input(descriptor, prologue, part, control);
-    const std::unique_ptr<xmlTextReader, detail::ReaderDeleter> reader(xmlReaderForIO(
-        detail::PartInput::Read, detail::KeepSourceOpen, &input, path.c_str(), nullptr, detail::kParseOptions));
-    if (!reader)
-        return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
-    const int status = walk.run(reader.get(), sourceName, pattern, row, control);
+    const int status = ReadRows({path, sourceName, pattern, row, control, detail::PartInput::Read, &input, false}, [&] {
+        Uncount(control, input.fileBytesRead());
+        input = detail::PartInput(descriptor, prologue, part, control);
+        return true;
+    });
     fileBytesRead = input.fileBytesRead();
     if (auto damage = input.damage())
         return std::move(*damage);

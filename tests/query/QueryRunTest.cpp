@@ -348,6 +348,29 @@ TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
          "//Item",
          {{"Last", ".//node()[last()]"}}},
         {"a NUL after the root element", {std::string("<r><Item Name='1'/></r>\0<r/>", 28)}, "//Item", {columns[0]}},
+        {"entities of text referenced in and out of the rows, again and again",
+         {"<!DOCTYPE r [<!ENTITY co 'Acme &amp; Co &#38;#60;x'><!ATTLIST Item Name ID #IMPLIED>]><r>&co;"
+          "<Item Name='a'><Title>&co;</Title><Count>&co;</Count></Item>&co;<g>&co;<Item Name='b'><Title>&co; "
+          "&co;</Title></Item></g>&co;</r>"},
+         "//Item",
+         {columns[0], columns[1], columns[3], columns[4]}},
+        {"an entity that refers to another, referenced in and out of the rows",
+         {"<!DOCTYPE r [<!ENTITY a 'A'><!ENTITY b '&a;-&a;'>]><r>&b;<Item Name='1'><Title>&b;</Title></Item>&b;"
+          "<Item Name='2'>&b;&a;</Item></r>"},
+         "//Item",
+         {columns[0], columns[3], columns[4]}},
+        {"many rows among comments, instructions and text",
+         {[] {
+             std::string text = "<r xmlns='urn:r' xmlns:p='urn:p'><!-- c --><?pi x?>";
+             for (int i = 0; i < 300; ++i)
+                 text += "<g n='" + std::to_string(i) + "'>text<!-- c --><Item Name='" + std::to_string(i) +
+                         "' xml:id='i" + std::to_string(i) + "' p:a='x'><Count>" + std::to_string(i * 3) +
+                         "</Count><!-- in --><?in x?><Tags> <Tag>x</Tag><Tag>y" + std::to_string(i) +
+                         "</Tag> </Tags><p:Title>t</p:Title></Item><?pi y?>more</g>\n";
+             return text + "</r>";
+         }()},
+         "//Item",
+         {columns[0], columns[1], columns[2], columns[3], {"Id", "@xml:id"}}},
         {"UTF-16 bytes",
          {std::string("\xFF\xFE<\0r\0>\0<\0I\0t\0e\0m\0/\0>\0<\0/\0r\0>\0", 30)},
          "//Item",
@@ -372,6 +395,33 @@ TEST(QueryRunTest, StreamingGivesTheSameTableAsTheTree) {
         query.scratchFilePath = query.files.front().path;
         EXPECT_EQ(test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Always}),
                   test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Never}));
+    }
+}
+
+// Rows inside an entity's replacement text are found by reading the source again with another
+// parser: its rows are the tree's and its bytes are counted once, whole and in parts.
+TEST(QueryRunTest, ASourceReadAgainForItsEntitiesCountsItsBytesOnce) {
+    std::string text = "<!DOCTYPE r [<!ENTITY row \"<i n='e'/>\">]><r>";
+    for (int i = 0; i < 5000; ++i)
+        text += "<i n='" + std::to_string(i) + "'/>&row;";
+    text += "</r>";
+    TempDir folder;
+    Query query;
+    query.rowExpression = "//i";
+    query.columns = {{"n", "@n"}};
+    query.files = {{folder.write("doc.xml", text).string(), true}};
+    const std::string tree = test::OutcomeText(query, RunOptions{1, RunOptions::Streaming::Never});
+    for (unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads == 1 ? "whole" : "in parts");
+        RunOptions options(threads, RunOptions::Streaming::Always);
+        options.partBytes = 4000;
+        EXPECT_EQ(test::OutcomeText(query, options), tree);
+        RunControl control;
+        ResultTable table;
+        RunQuery(query, table, &control, options);
+        EXPECT_EQ(table.rowCount(), 10000u);
+        EXPECT_EQ(control.rows.load(), 10000u);
+        EXPECT_EQ(control.bytesRead.load(), text.size());
     }
 }
 
