@@ -2,8 +2,8 @@
 
 #include "common/Expected.h"
 #include "common/ReadOnlyFile.h"
-#include "xml/XmlDocument.h"
 #include "sources/LineIndex.h"
+#include "xml/XmlDocument.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "xml/XmlDocument.h"
 #include "ui/BackgroundTask.h"
+#include "xml/XmlDocument.h"
 
 #include <QTimer>
 #include <QWidget>

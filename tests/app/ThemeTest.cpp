@@ -25,7 +25,9 @@ private:
             palette.setColor(role, text);
         return palette;
     }
-    static QImage Picture(const QString& file) { return QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+    static QImage Picture(const QString& file) {
+        return QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
 
     // The contrast of two colours as readers of text feel it, from 1 (none) to 21 (black on white).
     static double Contrast(const QColor& a, const QColor& b) {
@@ -62,7 +64,8 @@ private slots:
         for (const auto& theme : themes) {
             QApplication::setPalette(theme.palette);
             QTRY_COMPARE(link->palette().color(QPalette::WindowText), ThemeColours::For(theme.palette).link);
-            QTRY_COMPARE(logo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), Picture(theme.picture));
+            QTRY_COMPARE(logo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                         Picture(theme.picture));
         }
         QVERIFY(ThemeColours::For(themes[0].palette).link != ThemeColours::For(themes[1].palette).link);
     }
