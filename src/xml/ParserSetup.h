@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -47,8 +48,20 @@ private:
     void* previousGenericContext_;
 };
 
+struct ParserContextDeleter {
+    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
+
 // Gives the document the name document-uri() reports.
 void SetSourceName(xmlDocPtr document, const std::string& name);
+
+// Puts the element in no namespace when it is in the default one, so that unprefixed names in
+// XPath find it.
+inline void DetachDefaultNamespace(xmlNodePtr element) {
+    if (element->ns != nullptr && element->ns->prefix == nullptr)
+        element->ns = nullptr;
+}
 
 // Text of an error message without the line break the library ends it with.
 std::string TrimMessage(const char* message);

@@ -98,11 +98,6 @@ void Release(xmlParserCtxtPtr parser, xmlNodePtr node) {
     Keep(node, parser->freeElems, parser->freeElemsNr);
 }
 
-void DetachDefaultNamespace(xmlNodePtr element) {
-    if (element->ns != nullptr && element->ns->prefix == nullptr)
-        element->ns = nullptr;
-}
-
 } // namespace
 
 RowCallbacks::RowCallbacks(const std::string& sourceName, const RowPattern& pattern, const RowVisitor& row,

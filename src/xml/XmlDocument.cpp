@@ -20,11 +20,6 @@
 namespace quintarel::xml {
 namespace {
 
-struct ParserContextDeleter {
-    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
-};
-using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
-
 bool IsCharacterDataOrMarkup(xmlNodePtr node) {
     return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_COMMENT_NODE ||
            node->type == XML_PI_NODE;
@@ -137,7 +132,7 @@ ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Re
         // The parser context may hold blocks of the arena: it is gone before the arena can be.
         detail::ErrorCapture capture;
         detail::ExternalDtdScope externalDtd(options.externalDtd);
-        ParserContext context(xmlNewParserCtxt());
+        detail::ParserContext context(xmlNewParserCtxt());
         if (!context)
             return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
         std::optional<detail::WhiteSpacePruning> pruning;
@@ -274,8 +269,7 @@ std::vector<PrefixDeclaration> Document::detachDefaultNamespaces() {
     xmlNodePtr node = top->children;
     while (node != nullptr) {
         if (node->type == XML_ELEMENT_NODE) {
-            if (node->ns != nullptr && node->ns->prefix == nullptr)
-                node->ns = nullptr;
+            detail::DetachDefaultNamespace(node);
             // Descendants still point at these declarations: they are freed once the walk is over.
             xmlNsPtr* link = &node->nsDef;
             while (*link != nullptr) {

@@ -23,15 +23,10 @@
 namespace quintarel::xml {
 namespace {
 
-void DetachDefaultNamespace(xmlNodePtr element) {
-    if (element->ns != nullptr && element->ns->prefix == nullptr)
-        element->ns = nullptr;
-}
-
 void DetachDefaultNamespaces(xmlNodePtr top) {
     for (xmlNodePtr child = top->children; child != nullptr; child = child->next)
         if (child->type == XML_ELEMENT_NODE) {
-            DetachDefaultNamespace(child);
+            detail::DetachDefaultNamespace(child);
             DetachDefaultNamespaces(child);
         }
 }
@@ -88,7 +83,7 @@ public:
             if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT)
                 continue;
             xmlNodePtr element = xmlTextReaderCurrentNode(reader);
-            DetachDefaultNamespace(element);
+            detail::DetachDefaultNamespace(element);
             if (xmlPatternMatch(pattern.raw(), element) != 1)
                 continue;
             xmlNodePtr expanded = xmlTextReaderExpand(reader);
@@ -117,10 +112,6 @@ private:
 
 struct DescriptorCloser {
     void operator()(const int* descriptor) const { ::close(*descriptor); }
-};
-
-struct ParserContextDeleter {
-    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
 };
 
 // One reading of a source's rows: what it reads, through which callback, and for whom.
@@ -167,8 +158,8 @@ struct InputToFirstError {
 int ReadRows(const RowRead& read, const std::function<bool()>& restart) {
     detail::RowCallbacks rows(read.sourceName, read.pattern, read.row, read.control);
     InputToFirstError input{read.read, read.input};
-    const std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlCreateIOParserCtxt(
-        nullptr, nullptr, InputToFirstError::Read, detail::KeepSourceOpen, &input, XML_CHAR_ENCODING_NONE));
+    const detail::ParserContext context(xmlCreateIOParserCtxt(nullptr, nullptr, InputToFirstError::Read,
+                                                              detail::KeepSourceOpen, &input, XML_CHAR_ENCODING_NONE));
     if (!context)
         return -1;
     input.context = context.get();
