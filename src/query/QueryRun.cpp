@@ -12,6 +12,13 @@
 namespace quintarel {
 namespace {
 
+std::vector<std::string> ColumnXPaths(const Query& query) {
+    std::vector<std::string> xpaths;
+    for (const QueryColumn& column : query.columns)
+        xpaths.push_back(column.xpath);
+    return xpaths;
+}
+
 std::vector<std::string> ColumnNames(const Query& query) {
     std::vector<std::string> names;
     for (const QueryColumn& column : query.columns)
@@ -74,7 +81,8 @@ RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control
                        std::move(documentUris),
                        control,
                        options,
-                       cores / threads};
+                       cores / threads,
+                       std::make_shared<const TreeReads>(ReadByQuery(compiled->rows.text(), ColumnXPaths(query)))};
     Merger merger(receiver, report, control);
     if (threads <= 1)
         EvaluateOneByOne(plan, paths, merger);

@@ -65,7 +65,7 @@ SourceOutcome LoadConcatenatedSource(const RunPlan& plan, const std::string& pat
             return outcome;
         if (auto tooBig = WeighTree(bytes.size(), false, plan.options.memoryAvailable))
             return skip(documents->name() + ": " + *tooBig);
-        auto document = LoadDocumentBytes(bytes, path, plan.decoding, plan.options.read);
+        auto document = LoadDocumentBytes(bytes, path, plan.decoding, plan.readControl().options);
         if (!document)
             return skip(documents->describe(std::move(document).error()));
         document->document.setSourceName(plan.sourceName(path));

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,7 +54,8 @@ struct RunPlan {
     std::map<std::string, std::string> documentUris; // of the sources named otherwise than by their path
     RunControl* control;
     const RunOptions& options;
-    unsigned threadsPerSource; // the threads one source may be read on in parts
+    unsigned threadsPerSource;                   // the threads one source may be read on in parts
+    std::shared_ptr<const TreeReads> reads = {}; // what the query can read of a source's tree
 
     void reach(RunStage stage, std::size_t source) const {
         if (options.faultHook)
@@ -74,6 +76,7 @@ struct RunPlan {
     xml::ReadControl readControl() const {
         xml::ReadControl read = control != nullptr ? control->readControl() : xml::ReadControl{};
         read.options = options.read;
+        read.options.reads = reads;
         read.threads = threadsPerSource;
         return read;
     }

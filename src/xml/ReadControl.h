@@ -4,10 +4,12 @@
 // layer shares, apart from the library's headers and from the document they produce.
 
 #include "common/Expected.h"
+#include "xpath/TreeReads.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stop_token>
 #include <string>
 
@@ -48,6 +50,8 @@ struct ReadOptions {
     // Text, names and nesting past the parser's default limits, for the tree parse only; what
     // entities expand to stays bounded.
     bool huge = false;
+    // What the query that reads the tree can read of it: the rest is not built. None: everything.
+    std::shared_ptr<const TreeReads> reads = {};
 
     // The most attributes one element may have: more refuse the source, found in linear time.
     std::size_t maxAttributesPerElement() const {

@@ -2,7 +2,6 @@
 
 #include "common/Text.h"
 
-#include <libxml/SAX2.h>
 #include <libxml/valid.h>
 
 #include <optional>
@@ -80,7 +79,9 @@ bool HoldsIgnorableWhiteSpace(xmlNodePtr element) {
     return declared == DeclaredContent::ElementOnly || (declared == DeclaredContent::Unknown && markup);
 }
 
-void DropIfIgnorable(xmlNodePtr element) {
+} // namespace
+
+void DropIgnorableWhiteSpaceOf(xmlNodePtr element) {
     if (!HoldsIgnorableWhiteSpace(element) || Preserved(element))
         return;
     // Every text child is white space here.
@@ -95,7 +96,10 @@ void DropIfIgnorable(xmlNodePtr element) {
     }
 }
 
-} // namespace
+bool IsCharacterDataOrMarkup(xmlNodePtr node) {
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_COMMENT_NODE ||
+           node->type == XML_PI_NODE;
+}
 
 bool IsBlankText(const xmlChar* text) {
     if (text == nullptr)
@@ -111,7 +115,7 @@ void DropIgnorableWhiteSpace(xmlNodePtr top) {
     xmlNodePtr node = top;
     while (true) {
         if (node->type == XML_ELEMENT_NODE)
-            DropIfIgnorable(node);
+            DropIgnorableWhiteSpaceOf(node);
         if ((node->type == XML_ELEMENT_NODE || node == top) && node->children != nullptr) {
             node = node->children;
             continue;
@@ -122,28 +126,6 @@ void DropIgnorableWhiteSpace(xmlNodePtr top) {
             return;
         node = node->next;
     }
-}
-
-WhiteSpacePruning::WhiteSpacePruning(xmlParserCtxtPtr context) : context_(context) {
-    context->_private = this;
-    context->sax->endElementNs = &WhiteSpacePruning::EndElement;
-}
-
-void WhiteSpacePruning::finish(xmlDocPtr document) {
-    if (missedSome_ && document != nullptr)
-        DropIgnorableWhiteSpace(reinterpret_cast<xmlNodePtr>(document));
-}
-
-void WhiteSpacePruning::EndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    // Entity replacement text is parsed with a context of its own (sharing our handlers and
-    // `_private`), under a stand-in root: its elements cannot see their xml:space yet.
-    auto* self = static_cast<WhiteSpacePruning*>(parser->_private);
-    if (parser != self->context_)
-        self->missedSome_ = true;
-    else if (parser->node != nullptr)
-        DropIfIgnorable(parser->node);
-    xmlSAX2EndElementNs(context, localName, prefix, uri);
 }
 
 } // namespace quintarel::xml::detail

@@ -14,29 +14,17 @@
 
 namespace quintarel::xml::detail {
 
+// Whether the node is text (CDATA too), a comment or a processing instruction.
+bool IsCharacterDataOrMarkup(xmlNodePtr node);
+
 // Whether the text is only XML white space (space, tab, CR, LF), or empty.
 bool IsBlankText(const xmlChar* text);
+
+// Removes the white space that is not content from the element's own children.
+void DropIgnorableWhiteSpaceOf(xmlNodePtr element);
 
 // Removes the white space that is not content from every element of the subtree, `top` included
 // (`top` may be the document node).
 void DropIgnorableWhiteSpace(xmlNodePtr top);
-
-// Removes the white space that is not content from each element as the parser closes it, so a
-// tree never holds the white space of the whole file at once. Lives across one parse with the
-// context; finish() then takes care of what the parser built apart (entity replacement text).
-class WhiteSpacePruning {
-public:
-    explicit WhiteSpacePruning(xmlParserCtxtPtr context);
-    WhiteSpacePruning(const WhiteSpacePruning&) = delete;
-    WhiteSpacePruning& operator=(const WhiteSpacePruning&) = delete;
-
-    void finish(xmlDocPtr document);
-
-private:
-    static void EndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri);
-
-    xmlParserCtxtPtr context_;
-    bool missedSome_ = false;
-};
 
 } // namespace quintarel::xml::detail

@@ -5,6 +5,7 @@
 #include "xml/ExternalDtd.h"
 #include "xml/ParserSetup.h"
 #include "xml/SourceInput.h"
+#include "xml/TreeShaping.h"
 #include "xml/WhiteSpaceRule.h"
 #include "xml/XmlArena.h"
 
@@ -20,11 +21,6 @@
 namespace quintarel::xml {
 namespace {
 
-bool IsCharacterDataOrMarkup(xmlNodePtr node) {
-    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_COMMENT_NODE ||
-           node->type == XML_PI_NODE;
-}
-
 // Whether the library may put nodes in order by the element's number. It orders a text, comment or
 // instruction that follows an element as if it stood at that element, so before the element's own
 // descendants: an element with child elements and such a node after it keeps no number, and the
@@ -36,7 +32,7 @@ bool MayBeNumbered(xmlNodePtr element) {
     if (!holdsElements)
         return true;
     for (xmlNodePtr next = element->next; next != nullptr && next->type != XML_ELEMENT_NODE; next = next->next)
-        if (IsCharacterDataOrMarkup(next))
+        if (detail::IsCharacterDataOrMarkup(next))
             return false;
     return true;
 }
@@ -135,9 +131,9 @@ ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Re
         detail::ParserContext context(xmlNewParserCtxt());
         if (!context)
             return ParseFailure{ParseFailure::Kind::OutOfMemory, "out of memory", 0, 0};
-        std::optional<detail::WhiteSpacePruning> pruning;
+        std::optional<detail::TreeShaping> shaping;
         if (build)
-            pruning.emplace(context.get());
+            shaping.emplace(context.get(), options.reads.get());
         else
             BuildNothing(*context->sax);
         std::optional<detail::EntityExpansionGuard> expansion;
@@ -151,8 +147,8 @@ ParseStatus Document::parseTree(std::size_t size, const ReadOptions& options, Re
             failure = detail::TreeParseFailure(capture, context.get(), doc_);
         if (!failure)
             failure = detail::UnresolvedReference(capture, externalDtd);
-        if (!failure && pruning)
-            pruning->finish(doc_);
+        if (!failure && shaping)
+            shaping->finish(doc_);
         return failure;
     });
 }
