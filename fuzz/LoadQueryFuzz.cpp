@@ -1,5 +1,6 @@
-// A source document from the input, loaded and queried as a run does: built as a tree, and read
-// as a stream where the query allows it, which must give the same outcome.
+// A source document from the input, loaded and queried as a run does: built as a tree (without what
+// the query cannot read), and read as a stream where the query allows it, which must give the same
+// outcome.
 #include "FuzzCheck.h"
 #include "TestFiles.h"
 #include "query/RunHelpers.h"
@@ -22,6 +23,15 @@ const Query kStreamable{.rowExpression = "//Item | //a",
                                     {"Comment", "comment()"},
                                     {"Instruction", "processing-instruction()"},
                                     {"Language", "@xml:lang"}}};
+
+// A streamable row path whose columns name all they read: the tree is built without the rest.
+const Query kNamed{.rowExpression = "//Item | //a",
+                   .columns = {{"Attribute", "@n"},
+                               {"Child", "b"},
+                               {"Descendant's attribute", "c/d/@k"},
+                               {"Children", "count(b)"},
+                               {"Parent", "name(..)"},
+                               {"Parent's attribute", "../@id"}}};
 
 // Every element, with columns that look around the row or at the DTD: only the tree answers them.
 const Query kTreeOnly{.rowExpression = "//*",
@@ -54,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fromClipboard.source = SourceChoice::Clipboard;
     fromClipboard.scratchFilePath = path;
     RequireStreamAsTree(fromClipboard);
+
+    Query named = kNamed;
+    named.files = {{path, true}};
+    RequireStreamAsTree(named);
 
     Query overTree = kTreeOnly;
     overTree.files = {{path, true}};
