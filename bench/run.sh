@@ -162,6 +162,14 @@ compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB, //Item[Count > 500]"
 ours=("${ours[@]/\/\/Item\[Count > 500\]/\/\/Item[Count > 500][position() > 1]}")
 theirs=("${theirs[@]/\/\/d:Item\[d:Count > 500\]/\/\/d:Item[d:Count > 500][position() > 1]}")
 compare "one file of $(du -mL "$OUT/big.xml" | cut -f1) MB, a query that cannot stream" "$OUT/big.xml"
+# Most of a map extract is attributes: its tree is built without those no column names, and without
+# the node references of its ways, which no step names.
+[ -f "$OUT/map.xml" ] || build-bench/bench/quintarel-bench-corpus map "$OUT/map.xml"
+ours=(build-bench/src/quintarel-cli --format tsv --xpath "//node[tag/@k='amenity'][position() > 1]"
+    --column "id=@id" --column "lat=@lat" --column "lon=@lon" --column "name=tag[@k='name']/@v")
+theirs=(xmlstarlet sel -T -t -m "//node[tag/@k='amenity'][position() > 1]"
+    -v "@id" -o $'\t' -v "@lat" -o $'\t' -v "@lon" -o $'\t' -v "tag[@k='name']/@v" -n)
+compare "a map extract of $(du -mL "$OUT/map.xml" | cut -f1) MB, a query that cannot stream" "$OUT/map.xml"
 # A position on the row's last step streams, counted per parent; last() holds one row per parent.
 for position in 1 'last()'; do
     ours=(build-bench/src/quintarel-cli --format tsv --xpath "//Tags/Tag[$position]" --column "Tag=.")
