@@ -218,7 +218,7 @@ XPathEvaluator::~XPathEvaluator() {
         // Back as a new evaluator finds it: nothing of this document, no prefix of its, no stop.
         extensions_->releaseSince({});
         if (rebound_)
-            detail::XPathExtensions::restoreModulePrefixes(context_);
+            extensions_->restoreModulePrefixes(context_);
         context_->doc = nullptr;
         context_->node = nullptr;
         context_->opLimit = 0;
@@ -232,10 +232,9 @@ XPathEvaluator::~XPathEvaluator() {
 }
 
 void XPathEvaluator::bindPrefix(const std::string& prefix, const std::string& uri) {
-    if (context_ == nullptr)
+    if (extensions_ == nullptr)
         return;
-    xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(prefix.c_str()),
-                       reinterpret_cast<const xmlChar*>(uri.c_str()));
+    extensions_->bindPrefix(context_, prefix, uri);
     rebound_ = true;
 }
 

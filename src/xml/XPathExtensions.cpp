@@ -10,8 +10,12 @@
 #include <libxslt/variables.h>
 #include <libxslt/xsltutils.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,11 +79,16 @@ const std::vector<ModuleFunction>& ModuleFunctions() {
 
 thread_local std::optional<std::string> functionFailure;
 
-void BindModulePrefixes(xmlXPathContextPtr context) {
-    std::string prefix;
-    std::string uri;
-    for (const FunctionModule& module : FunctionModules())
-        xmlXPathRegisterNs(context, Chars(module.prefix, prefix), Chars(module.uri, uri));
+// The text, kept for the process's life. A compiled expression keeps the namespace the library
+// looked up for a function it called, and outlives the context that bound it.
+const xmlChar* Kept(std::string_view text) {
+    static std::mutex lock;
+    static std::set<std::string, std::less<>> kept;
+    const std::lock_guard<std::mutex> held(lock);
+    auto found = kept.find(text);
+    if (found == kept.end())
+        found = kept.emplace(text).first;
+    return reinterpret_cast<const xmlChar*>(found->c_str());
 }
 
 } // namespace
@@ -89,7 +98,7 @@ XPathExtensions::XPathExtensions(xmlXPathContextPtr context) {
     for (const FunctionSignature& signature : MoreFunctions())
         if (xmlXPathFunction function = OwnImplementation("", signature.name))
             xmlXPathRegisterFunc(context, Chars(signature.name, name), function);
-    BindModulePrefixes(context);
+    restoreModulePrefixes(context);
     for (const ModuleFunction& function : ModuleFunctions())
         xmlXPathRegisterFuncNS(context, reinterpret_cast<const xmlChar*>(function.name.c_str()),
                                reinterpret_cast<const xmlChar*>(function.uri.c_str()), function.function);
@@ -112,8 +121,27 @@ XPathExtensions::~XPathExtensions() {
 }
 
 void XPathExtensions::restoreModulePrefixes(xmlXPathContextPtr context) {
-    xmlXPathRegisteredNsCleanup(context);
-    BindModulePrefixes(context);
+    bindings_.clear();
+    for (const FunctionModule& module : FunctionModules())
+        bindPrefix(context, module.prefix, module.uri);
+}
+
+void XPathExtensions::bindPrefix(xmlXPathContextPtr context, std::string_view prefix, std::string_view uri) {
+    const xmlChar* kept = Kept(prefix);
+    auto bound = std::find_if(bindings_.begin(), bindings_.end(), [&](const xmlNs& ns) { return ns.prefix == kept; });
+    if (bound == bindings_.end()) {
+        bindings_.emplace_back();
+        bound = std::prev(bindings_.end());
+        bound->type = XML_NAMESPACE_DECL;
+        bound->prefix = kept;
+    }
+    bound->href = Kept(uri);
+    // The library looks a prefix up in this list before its own table, which stays empty.
+    boundList_.clear();
+    for (xmlNs& ns : bindings_)
+        boundList_.push_back(&ns);
+    context->namespaces = boundList_.data();
+    context->nsNr = static_cast<int>(boundList_.size());
 }
 
 XPathExtensions::Mark XPathExtensions::mark() const {

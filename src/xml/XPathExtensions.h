@@ -7,6 +7,9 @@
 
 #include <libxslt/xsltInternals.h>
 
+#include <string_view>
+#include <vector>
+
 namespace quintarel::xml::detail {
 
 // Registers the functions beyond XPath 1.0 on one context: those without a prefix, and each
@@ -29,14 +32,18 @@ public:
     // Releases the fragments made since `mark`: no node of them may be in use any more.
     void releaseSince(const Mark& mark);
 
+    // Binds `prefix` to `uri` on the context, over any binding it had.
+    void bindPrefix(xmlXPathContextPtr context, std::string_view prefix, std::string_view uri);
     // Drops every prefix bound on the context and binds the modules' prefixes again, as they were
     // when the functions were registered.
-    static void restoreModulePrefixes(xmlXPathContextPtr context);
+    void restoreModulePrefixes(xmlXPathContextPtr context);
 
 private:
     xsltStylesheetPtr stylesheet_ = nullptr;
     xmlDocPtr owner_ = nullptr; // the transform context's own document
     xsltTransformContextPtr transform_ = nullptr;
+    std::vector<xmlNs> bindings_;     // the context's prefixes; their names are kept for good
+    std::vector<xmlNsPtr> boundList_; // the list the context reads: one pointer to each binding
 };
 
 } // namespace quintarel::xml::detail

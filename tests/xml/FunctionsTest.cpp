@@ -245,6 +245,22 @@ TEST(FunctionsTest, RowsMadeByFunctionsStayValidForTheirColumns) {
     EXPECT_EQ(cells, "aybycy");
 }
 
+// A compiled expression keeps what the library looked up for a module's function: the namespace
+// must still be there for the evaluators of later documents, whatever prefixes the earlier bound.
+TEST(FunctionsTest, ModuleFunctionsStayCallableFromEvaluatorToEvaluator) {
+    Document document;
+    ASSERT_TRUE(document.parseText("<r>a b</r>"));
+    auto expression = XPathExpression::Compile("concat(regexp:replace(., ' ', 'g', '-'), count(str:tokenize(.)))");
+    ASSERT_TRUE(expression);
+    for (int document_ = 0; document_ < 3; ++document_) {
+        XPathEvaluator evaluator(document);
+        evaluator.bindPrefix("p", "urn:p" + std::to_string(document_));
+        std::string cell;
+        ASSERT_TRUE(evaluator.appendValue(*expression, document.root(), cell).ok()) << document_;
+        EXPECT_EQ(cell, "a-b2");
+    }
+}
+
 // The catalogue and the implementations agree: each function it lists evaluates with its fewest
 // arguments, and each function of ours is listed under the prefix it is registered with.
 TEST(FunctionsTest, TheCatalogueAndTheImplementationsAgree) {
