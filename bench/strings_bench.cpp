@@ -1,6 +1,7 @@
-// Times start-up's step that applies a strings file of 100,000 keys to the program's windows: the
-// reading must take time in proportion to the file, not to the square of its keys.
+// Times start-up's step that applies a strings file of many thousand keys to the program's windows:
+// the reading must take time in proportion to the file, not to the square of its keys.
 #include "app/AppWindows.h"
+#include "lang/StringsFile.h"
 #include "xml/XmlServices.h"
 
 #include <QApplication>
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
     quintarel::xml::XmlServices services;
     QTemporaryDir folder;
     const auto files = quintarel::ProgramFiles::In(folder.path().toStdString());
-    for (const int keys : {25000, 100000}) {
+    // As many keys as the largest file the program reads holds (lines of at most 40 bytes), and a
+    // quarter of them: a larger file is refused with a message box, which would wait for a click.
+    const int most = static_cast<int>(quintarel::kLargestStringsFile / 40);
+    for (const int keys : {most / 4, most}) {
         {
             std::ofstream ini(files.strings.front(), std::ios::binary | std::ios::trunc);
             ini << "[frmMain]\r\n";
