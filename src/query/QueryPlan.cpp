@@ -86,6 +86,13 @@ ExpressionRole CompiledQuery::roleOf(const xml::XPathExpression& expression) con
     return ExpressionRole::Rows();
 }
 
+TreeReads QueryTreeReads(const Query& query) {
+    std::vector<std::string> columns;
+    for (const QueryColumn& column : query.columns)
+        columns.push_back(column.xpath);
+    return ReadByQuery(TrimRowExpression(query.rowExpression), columns);
+}
+
 Expected<CompiledQuery, RunError> CompileQuery(const Query& query) {
     auto rows = xml::XPathExpression::Compile(TrimRowExpression(query.rowExpression));
     if (!rows)

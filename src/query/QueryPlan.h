@@ -6,6 +6,7 @@
 #include "query/RunError.h"
 #include "xml/XPath.h"
 #include "xml/XmlStream.h"
+#include "xpath/TreeReads.h"
 
 #include <optional>
 #include <set>
@@ -30,6 +31,10 @@ struct CompiledQuery {
     // Every namespace prefix the expressions use, each once, with where it first appears.
     std::vector<std::pair<PrefixUse, const xml::XPathExpression*>> prefixUses() const;
 };
+
+// What the query can read of a source's tree (see TreeReads): its trimmed row expression and its
+// columns as stored.
+TreeReads QueryTreeReads(const Query& query);
 
 // Compiles the trimmed row expression and every column's XPath as stored; the first rejected one
 // comes back as the error, by its role.

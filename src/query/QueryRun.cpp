@@ -12,13 +12,6 @@
 namespace quintarel {
 namespace {
 
-std::vector<std::string> ColumnXPaths(const Query& query) {
-    std::vector<std::string> xpaths;
-    for (const QueryColumn& column : query.columns)
-        xpaths.push_back(column.xpath);
-    return xpaths;
-}
-
 std::vector<std::string> ColumnNames(const Query& query) {
     std::vector<std::string> names;
     for (const QueryColumn& column : query.columns)
@@ -82,7 +75,7 @@ RunReport RunInto(const Query& query, RowReceiver& receiver, RunControl* control
                        control,
                        options,
                        cores / threads,
-                       std::make_shared<const TreeReads>(ReadByQuery(compiled->rows.text(), ColumnXPaths(query)))};
+                       std::make_shared<const TreeReads>(QueryTreeReads(query))};
     Merger merger(receiver, report, control);
     if (threads <= 1)
         EvaluateOneByOne(plan, paths, merger);

@@ -51,7 +51,7 @@ void TreeShaping::StartElement(void* context, const xmlChar* localName, const xm
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     TreeShaping& self = Of(context);
     UnreadNodes* unread = self.unread(parser);
-    if (unread != nullptr) {
+    if (unread != nullptr && unread->cutsAttributes()) {
         // A copy: the parser frees the values it made by their places in its own array.
         const auto [kept, keptDefaulted] =
             unread->keepRead(attributes, attributeCount, defaultedCount, self.keptAttributes_);

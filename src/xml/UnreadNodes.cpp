@@ -42,10 +42,6 @@ bool UnreadNodes::Holds(const std::vector<const xmlChar*>& names, const xmlChar*
 std::pair<int, int> UnreadNodes::keepRead(const xmlChar** attributes, int count, int defaulted,
                                           std::vector<const xmlChar*>& kept) const {
     kept.clear();
-    if (!attributes_) {
-        kept.assign(attributes, attributes + 5 * count);
-        return {count, defaulted};
-    }
     int keptDefaulted = 0;
     for (int i = 0; i < count; ++i) {
         const xmlChar** attribute = attributes + 5 * i;

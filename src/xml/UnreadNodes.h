@@ -18,9 +18,11 @@ public:
     // them; one that cannot be put in it leaves everything read.
     UnreadNodes(const TreeReads& reads, xmlDictPtr dictionary);
 
-    // Copies into `kept` those of a start tag's `count` attributes (the parser's five pointers each,
-    // the last `defaulted` of them from the DTD) that may be read; gives how many were kept and how
-    // many of those are defaulted, in the same order.
+    // Whether some attributes are not read.
+    bool cutsAttributes() const { return attributes_.has_value(); }
+    // When some are not read: copies into `kept` those of a start tag's `count` attributes (the
+    // parser's five pointers each, the last `defaulted` of them from the DTD) that may be read; gives
+    // how many were kept and how many of those are defaulted, in the same order.
     std::pair<int, int> keepRead(const xmlChar** attributes, int count, int defaulted,
                                  std::vector<const xmlChar*>& kept) const;
 

@@ -20,8 +20,6 @@ enum class Reach {
 
 constexpr std::array<std::string_view, 3> kUpwardAxes{"parent", "ancestor", "ancestor-or-self"};
 constexpr std::array<std::string_view, 3> kDownwardAxes{"child", "descendant", "descendant-or-self"};
-// Functions that read of a node set no more than its first node's name or its size.
-constexpr std::array<std::string_view, 6> kTagReaders{"name", "local-name", "namespace-uri", "count", "boolean", "not"};
 // Functions that, called without arguments from an ancestor, read nothing of its content.
 constexpr std::array<std::string_view, 7> kBareOnAncestor{"name", "local-name", "namespace-uri", "position",
                                                           "last", "true",       "false"};

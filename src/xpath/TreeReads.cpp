@@ -11,8 +11,6 @@ namespace {
 
 using Kind = XPathTokenKind;
 
-// Functions that read of a node set no more than its first node's name, its size or whether it is empty.
-constexpr std::array<std::string_view, 6> kTagReaders{"name", "local-name", "namespace-uri", "count", "boolean", "not"};
 // Functions that, called without arguments, read the context node's string value.
 constexpr std::array<std::string_view, 4> kContextValueReaders{"string", "normalize-space", "string-length", "number"};
 // Functions that reach nodes by what the document holds rather than by what the expression names:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -52,6 +53,10 @@ std::vector<XPathToken> TokenizeXPath(std::string_view expression);
 
 // Whether an operand (rather than an operator) may follow the token; at the start one must.
 bool OperandMayFollow(XPathTokenKind previous);
+
+// Functions that read of a node set no more than its first node's name, its size or whether it is empty.
+inline constexpr std::array<std::string_view, 6> kTagReaders{"name",  "local-name", "namespace-uri",
+                                                             "count", "boolean",    "not"};
 
 // Whether `word` is one of `words`: for telling which names a token holds.
 bool IsAnyOf(std::string_view word, std::span<const std::string_view> words);

@@ -50,10 +50,7 @@ Query QueryOf(const std::string& rows, const std::vector<std::string>& columns) 
 }
 
 std::shared_ptr<const TreeReads> ReadsOf(const Query& query) {
-    std::vector<std::string> xpaths;
-    for (const QueryColumn& column : query.columns)
-        xpaths.push_back(column.xpath);
-    return std::make_shared<const TreeReads>(ReadByQuery(TrimRowExpression(query.rowExpression), xpaths));
+    return std::make_shared<const TreeReads>(QueryTreeReads(query));
 }
 
 QueryDocument Loaded(const std::filesystem::path& file, std::shared_ptr<const TreeReads> reads) {
